@@ -2,8 +2,8 @@
 // the empty database, or checks the schema of an existing one.
 #include "Commands.h"
 
-#include "app/DataFolder.h"
-#include "app/Database.h"
+#include "store/DataFolder.h"
+#include "store/Database.h"
 #include "base/Error.h"
 
 #include <QDir>

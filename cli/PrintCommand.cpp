@@ -2,7 +2,7 @@
 // calibration of the settings file; one VALUES file per page.
 #include "Commands.h"
 
-#include "app/Settings.h"
+#include "store/Settings.h"
 #include "base/Error.h"
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"

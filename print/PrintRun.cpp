@@ -2,7 +2,7 @@
 
 #include "Calibration.h"
 #include "ZqPrinters.h"
-#include "app/Settings.h"
+#include "store/Settings.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
 #include "model/ZqDate.h"

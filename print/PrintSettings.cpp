@@ -1,7 +1,7 @@
 #include "PrintSettings.h"
 
 #include "ZqPrinters.h"
-#include "app/Settings.h"
+#include "store/Settings.h"
 
 namespace zqp {
 

@@ -1,7 +1,7 @@
 // A 100-page print run of the cheque sample to the PDF target: every page
 // filled, cut into its boxes, shifted and drawn at 1200 dpi, the file written
 // aside and renamed. Reports pages per second.
-#include "app/Settings.h"
+#include "store/Settings.h"
 #include "base/AtomicFile.h"
 #include "model/TemplateJson.h"
 #include "model/ZqTemplate.h"

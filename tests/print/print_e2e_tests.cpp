@@ -5,7 +5,7 @@
 // 1200 dpi `pdftoppm` image against a reference drawing of the same page.
 #include "PrintFixture.h"
 
-#include "app/Settings.h"
+#include "store/Settings.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
 #include "model/ZqEdit.h"

@@ -3,7 +3,7 @@
 // calibration saving and the refusals of the print run.
 #include "PrintFixture.h"
 
-#include "app/Settings.h"
+#include "store/Settings.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"

@@ -1,7 +1,7 @@
 // The print settings dialog over a fake spooler: the form list follows the
 // printer, OK refuses what cannot be printed and stores the scheme; the print
 // window moves a selection by typed millimetres.
-#include "app/Settings.h"
+#include "store/Settings.h"
 #include "print/PrintSettings.h"
 #include "print/ZqPrinters.h"
 #include "print/ui/PrintWindows.h"

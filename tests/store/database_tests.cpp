@@ -1,6 +1,6 @@
-#include "app/DataFolder.h"
-#include "app/Database.h"
-#include "app/Password.h"
+#include "store/DataFolder.h"
+#include "store/Database.h"
+#include "store/Password.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
 

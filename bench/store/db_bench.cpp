@@ -1,5 +1,5 @@
 // Print-record writes and searches on a database file in a temporary folder.
-#include "app/Database.h"
+#include "store/Database.h"
 #include "base/DateSerial.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "store/Settings.h"
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Gbk.h"
