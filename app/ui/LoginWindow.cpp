@@ -35,6 +35,7 @@ TfrmSysLogin::TfrmSysLogin(TLoginLogic& logic, const QString& caption, const QPi
     m_user->setMinimumWidth(200);
     m_password = new QLineEdit(this);
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     grid->addWidget(new QLabel(QStringLiteral("用户名称:"), this), 0, 0);
     grid->addWidget(m_user, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("用户密码:"), this), 1, 0);
