@@ -10,15 +10,19 @@ const QString kUser = QStringLiteral("User");
 
 Condition byId(qint64 id) { return Condition(QStringLiteral("id = ?"), {id}); }
 
-QString checkedName(const QString& name)
+} // namespace
+
+// A second user of the same name could never log in (the first row of a name
+// is the one used) and the records of both would carry one name: refused.
+static QString checkedName(Database& db, const QString& name, qint64 self)
 {
     const QString n = name.trimmed();
     if (n.isEmpty())
         throw Error(QStringLiteral("用户姓名不能为空！"));
+    if (const auto other = FindUser(db, n); other && other->Id != self)
+        throw Error(QStringLiteral("已有名为“%1”的用户！").arg(n));
     return n;
 }
-
-} // namespace
 
 QList<TUserRow> ListUsers(Database& db)
 {
@@ -39,7 +43,7 @@ std::optional<TUserRow> FindUser(Database& db, const QString& name)
 
 qint64 AddUser(Database& db, const QString& name, bool admin)
 {
-    return db.insert(kUser, {{QStringLiteral("Name"), checkedName(name)},
+    return db.insert(kUser, {{QStringLiteral("Name"), checkedName(db, name, 0)},
                              {QStringLiteral("Password"), hashPassword(QString())},
                              {QStringLiteral("Admin"), admin ? QStringLiteral("Y") : QStringLiteral("N")}});
 }
@@ -48,7 +52,7 @@ void RenameUser(Database& db, const TUserRow& user, const QString& name)
 {
     if (user.IsAdmin)
         throw Error(QStringLiteral("请不要修改系统管理员！"));
-    db.update(kUser, {{QStringLiteral("Name"), checkedName(name)}}, byId(user.Id));
+    db.update(kUser, {{QStringLiteral("Name"), checkedName(db, name, user.Id)}}, byId(user.Id));
 }
 
 void DeleteUser(Database& db, const TUserRow& user)

@@ -22,8 +22,10 @@ QList<TUserRow> ListUsers(Database& db);
 // The first user whose trimmed name is exactly this one.
 std::optional<TUserRow> FindUser(Database& db, const QString& name);
 
-// Each throws zq::Error with the message the user manager shows.
-qint64 AddUser(Database& db, const QString& name, bool admin = false); // "用户姓名不能为空！"
+// Each throws zq::Error with the message the user manager shows. A name is
+// stored trimmed, must not be empty ("用户姓名不能为空！") and must not be
+// another user's ("已有名为“…”的用户！").
+qint64 AddUser(Database& db, const QString& name, bool admin = false);
 void RenameUser(Database& db, const TUserRow& user, const QString& name); // "请不要修改系统管理员！"
 void DeleteUser(Database& db, const TUserRow& user);                      // "请不要删除系统管理员！"
 void SetUserPassword(Database& db, qint64 id, const QString& password);

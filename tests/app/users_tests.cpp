@@ -59,6 +59,14 @@ TEST_F(AppTest, UserManagerAddsRenamesAndDeletesOrdinaryUsers)
     EXPECT_FALSE(RenameUserClick(*db, q, *FindUser(*db, s("李四四"))));
     EXPECT_EQ(q.infos, QStringList({s("姓名已修改！"), s("用户姓名不能为空！")}));
 
+    // A name another user has is refused, whatever the blanks; keeping one's own name is not.
+    q.infos.clear();
+    q.inputs = {s(" 系统管理员 "), s("李四四")};
+    EXPECT_FALSE(AddUserClick(*db, q));
+    EXPECT_TRUE(RenameUserClick(*db, q, *FindUser(*db, s("李四四"))));
+    EXPECT_THROW(RenameUser(*db, *FindUser(*db, s("李四四")), s("系统管理员")), Error);
+    EXPECT_EQ(q.infos, QStringList({s("已有名为“系统管理员”的用户！"), s("姓名已修改！")}));
+
     q.answers = {false, true};
     EXPECT_FALSE(DeleteUserClick(*db, q, *FindUser(*db, s("李四四"))));
     EXPECT_TRUE(DeleteUserClick(*db, q, *FindUser(*db, s("李四四"))));
