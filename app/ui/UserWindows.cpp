@@ -78,7 +78,7 @@ TfrmUserManage::TfrmUserManage(Database& db, const Settings& settings, TUserQues
 
     connect(m_add, &QPushButton::clicked, this, [this] { run([this] {
         if (AddUserClick(m_db, m_q))
-            refresh(m_users.isEmpty() ? 0 : -1);
+            refresh(-1);
     }); });
     connect(m_rename, &QPushButton::clicked, this, [this] { run([this] {
         if (const auto u = currentUser(); u && RenameUserClick(m_db, m_q, *u))
@@ -197,6 +197,7 @@ void RunUserManage(Database& db, const Settings& settings, const QString& userNa
         return;
     }
     TfrmUserManage w(db, settings, q, parent);
+    q.SetParent(&w); // its questions stand over the window that asks them
     w.exec();
 }
 
@@ -204,5 +205,6 @@ void RunEditPassword(Database& db, const QString& userName, QWidget* parent)
 {
     TDialogUserQuestions q(parent);
     TfrmEditPw w(db, q, userName, parent);
+    q.SetParent(&w);
     w.exec();
 }

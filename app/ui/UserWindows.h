@@ -15,6 +15,7 @@ class QWidget;
 class TDialogUserQuestions : public zq::TUserQuestions {
 public:
     explicit TDialogUserQuestions(QWidget* parent) : m_parent(parent) {}
+    void SetParent(QWidget* parent) { m_parent = parent; }
     std::optional<QString> InputValue(const QString& prompt, const QString& text) override;
     bool AskYesNo(const QString& question) override;
     void ShowInfo(const QString& text) override;

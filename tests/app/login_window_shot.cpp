@@ -1,7 +1,9 @@
-// A picture of the login window over a fresh database with two more users,
-// the last user preselected. Saves the PNG named on the command line (run with
+// Pictures of the login window over a fresh database with two more users,
+// the last user preselected, and (with a second file name) of the user
+// manager. Saves the PNGs named on the command line (run with
 // QT_QPA_PLATFORM=offscreen).
 #include "app/ui/LoginWindow.h"
+#include "app/ui/UserWindows.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
@@ -29,5 +31,15 @@ int main(int argc, char** argv)
     w.edtPassword()->setText(QStringLiteral("secret"));
     w.show();
     app.processEvents();
-    return w.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    if (!w.grab().save(QString::fromLocal8Bit(argv[1])))
+        return 1;
+    if (argc > 2) {
+        TDialogUserQuestions q(nullptr);
+        TfrmUserManage m(db, settings, q);
+        m.show();
+        app.processEvents();
+        if (!m.grab().save(QString::fromLocal8Bit(argv[2])))
+            return 1;
+    }
+    return 0;
 }
