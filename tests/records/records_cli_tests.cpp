@@ -89,6 +89,8 @@ TEST_F(RecordsCli, UsersAreListedAddedGivenPasswordsAndRemoved)
         {{QStringLiteral("users"), QStringLiteral("remove"), s("赵六")}, "没有名为“赵六”的用户"},
         {{QStringLiteral("users"), QStringLiteral("passwd"), s("赵六")}, "没有名为“赵六”的用户"},
         {{QStringLiteral("users"), QStringLiteral("add"), QStringLiteral("  ")}, "用户姓名不能为空！"},
+        {{QStringLiteral("users"), QStringLiteral("add"), QString(51, u'名')}, "超过 50 个字符"},
+        {{QStringLiteral("users"), QStringLiteral("add"), s("王五")}, "已有名为“王五”的用户！"},
         {{QStringLiteral("users"), QStringLiteral("add"), s("x"), QStringLiteral("--root")}, "用法"},
         {{QStringLiteral("users")}, "用法"},
     };
