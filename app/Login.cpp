@@ -1,5 +1,6 @@
 #include "Login.h"
 
+#include "base/Error.h"
 #include "store/Password.h"
 
 namespace zq {
@@ -50,10 +51,19 @@ TLoginLogic::Outcome TLoginLogic::Confirm(const QString& name, const QString& pa
         ++m_failures;
         return m_failures > kMaxFailures ? Outcome::LockedOut : Outcome::WrongPassword;
     }
-    if (isPlainPassword(stored))
-        m_db.update(QStringLiteral("User"), {{QStringLiteral("Password"), hashPassword(password)}},
-                    Condition(QStringLiteral("id = ?"), {*id}));
-    m_settings.set(settings::LastUser, name);
+    // Neither the hash upgrade nor remembering the name may keep a user with
+    // the right password out (a read-only database or settings file): each is
+    // tried again at the next login.
+    try {
+        if (isPlainPassword(stored))
+            m_db.update(QStringLiteral("User"), {{QStringLiteral("Password"), hashPassword(password)}},
+                        Condition(QStringLiteral("id = ?"), {*id}));
+    } catch (const Error&) {
+    }
+    try {
+        m_settings.set(settings::LastUser, name);
+    } catch (const Error&) {
+    }
     m_user = TLoginUser{name, admin == u"Y"};
     return Outcome::LoggedIn;
 }

@@ -113,6 +113,18 @@ TEST_F(AppTest, PlainTextPasswordIsReplacedByItsHashAtTheFirstGoodLogin)
     EXPECT_EQ(next.Confirm(s("李四"), s("ab")), Outcome::WrongPassword);
 }
 
+TEST_F(AppTest, ReadOnlyDatabaseStillLetsTheRightPasswordIn)
+{
+    const qint64 id = addRawUser(s("李四"), s("abc"));
+    db->exec(QStringLiteral("PRAGMA query_only = ON"));
+    TLoginLogic logic(*db, *settings);
+    EXPECT_EQ(logic.Confirm(s("李四"), s("abc")), Outcome::LoggedIn);
+    db->exec(QStringLiteral("PRAGMA query_only = OFF"));
+    EXPECT_EQ(storedPassword(id), s("abc")); // upgraded at a later login
+    EXPECT_EQ(TLoginLogic(*db, *settings).Confirm(s("李四"), s("abc")), Outcome::LoggedIn);
+    EXPECT_FALSE(isPlainPassword(storedPassword(id)));
+}
+
 TEST_F(AppTest, LoginWindowListsTrimmedNamesAndPreselectsTheLastUser)
 {
     addRawUser(s(" 李四 "), QString());
