@@ -1,13 +1,19 @@
 // print: the real print run, headless, with the print scheme and the
-// calibration of the settings file; one VALUES file per page.
+// calibration of the settings file; one VALUES file per page. A library
+// template (given by its id) leaves its print records as the main window's
+// print does; a loose .tpl file records nothing.
 #include "Commands.h"
 
+#include "app/Users.h"
+#include "records/PrintRecords.h"
+#include "store/DataFolder.h"
 #include "store/Settings.h"
 #include "base/Error.h"
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace zq;
@@ -16,12 +22,56 @@ namespace zq::cli {
 
 QStringList readValueLines(const QString& path);
 
+namespace {
+
+// A template of the data folder's library.
+struct LibraryTemplate {
+    QString Id, FileName, Name;
+    bool IsChequeTemplate = false;
+};
+
+// A .tpl file or any existing file is loose; anything else names a library
+// template by its id. (Library paths and the cheque flag come from the
+// library file; until it is read here, the id is the name and no template is
+// taken for a cheque template.)
+std::optional<LibraryTemplate> libraryTemplate(const QString& arg)
+{
+    const QFileInfo f(arg);
+    if (f.isFile() || arg.endsWith(QStringLiteral(".tpl"), Qt::CaseInsensitive))
+        return std::nullopt;
+    LibraryTemplate t;
+    t.Id = arg;
+    t.Name = arg;
+    t.FileName = dataFile(arg + QStringLiteral(".tpl"));
+    if (arg.isEmpty() || arg.contains(u'/') || arg.contains(u'\\') || arg.startsWith(u'.') || !QFileInfo(t.FileName).isFile())
+        throw Error(QStringLiteral("找不到模板“%1”：既不是模板文件，也不是数据文件夹“%2”中模板的编号")
+                        .arg(arg, QDir::toNativeSeparators(dataFolder())));
+    return t;
+}
+
+// The user the records are stamped with: the one named, else the first administrator.
+QString recordUser(Database& db, const QString& named)
+{
+    if (!named.isEmpty()) {
+        const std::optional<TUserRow> u = FindUser(db, named.trimmed());
+        if (!u)
+            throw Error(QStringLiteral("没有名为“%1”的用户").arg(named));
+        return u->Name;
+    }
+    for (const TUserRow& u : ListUsers(db))
+        if (u.IsAdmin)
+            return u.Name;
+    throw Error(QStringLiteral("数据库中没有系统管理员，请用 --user 指定打印记录的用户"));
+}
+
+} // namespace
+
 int runPrint(const QStringList& args)
 {
     const QString usage = QStringLiteral(
-        "用法：zqbp-batch print TEMPLATE.tpl [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N]");
+        "用法：zqbp-batch print TEMPLATE.tpl|ID [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N] [--user NAME]");
     QStringList positional, valueFiles;
-    QString printer, output;
+    QString printer, output, user;
     int copies = 1;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -36,6 +86,8 @@ int runPrint(const QStringList& args)
             printer = next();
         else if (a == u"-o")
             output = next();
+        else if (a == u"--user")
+            user = next();
         else if (a == u"--copies") {
             bool ok = false;
             copies = next().toInt(&ok);
@@ -49,11 +101,26 @@ int runPrint(const QStringList& args)
     if (positional.size() != 1 || (!printer.isEmpty() && !output.isEmpty()))
         throw Error(usage);
 
+    // A library template is recorded: the database and the user are checked
+    // before any paper is printed.
+    const std::optional<LibraryTemplate> library = libraryTemplate(positional[0]);
+    Database* db = nullptr;
+    TPrintRecordContext record;
+    if (library) {
+        db = &GetDataConnection();
+        record.TemplateId = library->Id;
+        record.TemplateName = library->Name;
+        record.IsChequeTemplate = library->IsChequeTemplate;
+        record.UserName = recordUser(*db, user);
+    } else if (!user.isEmpty()) {
+        throw Error(QStringLiteral("--user 只用于数据文件夹中的模板：打印单独的模板文件不留打印记录"));
+    }
+
     const Settings settings;
     zqp::TZqBPPrtPara para;
     para.IniFileName = settings.fileName();
-    para.TemplateFileName = positional[0];
-    const QFileInfo tf(positional[0]);
+    para.TemplateFileName = library ? library->FileName : positional[0];
+    const QFileInfo tf(para.TemplateFileName);
     para.FormatFileName = tf.path() + u'/' + tf.completeBaseName() + QStringLiteral(".sch");
     para.DateStyle = settings.get(settings::DateStyle);
     para.AmountStyle = settings.get(settings::AmountStyle);
@@ -108,6 +175,15 @@ int runPrint(const QStringList& args)
     }
     session.Print();
     out(QStringLiteral("已打印 %1 页 × %2 份到 %3\n").arg(para.Pages.size()).arg(copies).arg(para.PrinterName));
+    if (db) {
+        // Pages an earlier failure kept go first, so the records stay in print order.
+        try {
+            FlushPendingRecords(dataFolder(), *db);
+        } catch (const Error& e) {
+            err(QStringLiteral("提示：%1\n").arg(e.message().simplified()));
+        }
+        SavePrintRecords(dataFolder(), *db, record, para.Pages);
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "base/Error.h"
+#include "store/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,8 @@ const char* kUsage =
     "       zqbp-batch eval TEMPLATE.tpl [-v VALUES] [--display]\n"
     "       zqbp-batch calc FORMULA [--var NAME=VALUE]...\n"
     "       zqbp-batch db init|check [DATA_FOLDER]\n"
-    "       zqbp-batch print TEMPLATE.tpl [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N]\n";
+    "       zqbp-batch print TEMPLATE.tpl|ID [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N] [--user NAME]\n"
+    "       zqbp-batch users list | add NAME [--admin] | passwd NAME | remove NAME\n";
 
 } // namespace
 
@@ -67,18 +69,22 @@ int main(int argc, char** argv)
         {QStringLiteral("eval"), zq::cli::runEval},
         {QStringLiteral("calc"), zq::cli::runCalc},
         {QStringLiteral("print"), zq::cli::runPrint},
+        {QStringLiteral("users"), zq::cli::runUsers},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) {
         std::fputs(kUsage, stderr);
         return 1;
     }
+    int status = 1;
     try {
-        return it->second(args);
+        status = it->second(args);
     } catch (const zq::Error& e) {
         zq::cli::err(e.message().simplified() + u'\n');
     } catch (const std::exception& e) {
         zq::cli::err(QString::fromLocal8Bit(e.what()).simplified() + u'\n');
     }
-    return 1;
+    // The shared connection goes before the application: Qt's SQL drivers die with it.
+    zq::closeDataConnection();
+    return status;
 }

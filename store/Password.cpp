@@ -54,13 +54,26 @@ QString hashPassword(const QString& password)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
+namespace {
+
+// The iteration count of a stored hash; 0 when the value is no hash of ours.
+int hashIterations(const QStringList& parts)
+{
+    bool ok = false;
+    const int iterations = parts.size() == 4 ? parts[1].toInt(&ok) : 0;
+    return parts.size() == 4 && parts[0] == kScheme && ok && iterations >= 1 && iterations <= 10000000 ? iterations : 0;
+}
+
+} // namespace
+
+bool isPlainPassword(const QString& stored) { return hashIterations(stored.trimmed().split(u'$')) == 0; }
+
 bool verifyPassword(const QString& password, const QString& stored)
 {
     const QString s = stored.trimmed();
     const QStringList parts = s.split(u'$');
-    bool ok = false;
-    const int iterations = parts.size() == 4 ? parts[1].toInt(&ok) : 0;
-    if (parts.size() != 4 || parts[0] != kScheme || !ok || iterations < 1 || iterations > 10000000)
+    const int iterations = hashIterations(parts);
+    if (iterations == 0)
         return password.trimmed() == s;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray want = QByteArray::fromBase64(parts[3].toLatin1());

@@ -1,0 +1,65 @@
+#pragma once
+// What a print leaves behind: one print record per printed page (a header row
+// in PrtInfo, one PrtContent row per value the template saves) and, for a
+// cheque template, the register row of the printed cheque number.
+//
+// The paper is out of the printer before anything is written, so a database
+// that refuses the write must not lose the pages: they are kept in the pending
+// folder of the data folder and written at the next start.
+#include "print/PrintRun.h"
+#include "store/Database.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace zq {
+
+struct TPrintRecordContext {
+    QString TemplateId;   // the template's id: PrtInfo.TmpName, ChequeBook.模板文件名称
+    QString TemplateName; // the name the library shows
+    bool IsChequeTemplate = false;
+    QString UserName;
+    QString ComputerName; // empty: this computer's name
+};
+
+// The folder of the data folder that keeps pending prints, one JSON file each.
+inline constexpr char16_t kPendingRecordsFolderName[] = u"PendingPrtRec";
+
+// This computer's network name, as the print records store it.
+QString ComputerName();
+
+// The value column a value record is stored in ("NumberValue", ...; empty for
+// a data type outside 1..4) and the converted value (null when the text does
+// not convert).
+struct TRecordValue {
+    QString Column;
+    QVariant Value;
+};
+TRecordValue PrintRecordValue(const TZqItemValue& v);
+
+// Writes one record per page and, for a cheque template, updates the register,
+// in one transaction: either all of it is stored or nothing.
+// On a database failure the pages are kept in the pending folder of dataFolder
+// and zq::Error tells the user so. A cheque value the register cannot take (a
+// date or amount that is not one) does not hold back the records: they are
+// stored, the register is left alone and zq::Error names the item.
+void SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
+                      const QList<zqp::TZqPage>& pages);
+
+// The register row of the printed cheque: the row of this template and the
+// cheque number of the item "支票号码" (last occurrence over all pages) takes
+// the bill's date, payee, amount, purpose, limit and password and becomes
+// issued ("01"). A number not in the register changes nothing. A value the
+// column cannot take throws zq::Error naming the item, before anything is
+// written. Joins an active transaction.
+void UpdateChequeBook(Database& db, const QString& templateId, const QList<zqp::TZqPage>& pages);
+
+// Writes the pages kept by earlier failures, oldest first, each print in its
+// own transaction, and removes them from the pending folder as they are stored.
+// Returns how many pages were written. Throws zq::Error when some remain (the
+// database still refuses, or the file is damaged; a damaged file is left as
+// it is for the user to inspect).
+int FlushPendingRecords(const QString& dataFolder, Database& db);
+
+} // namespace zq

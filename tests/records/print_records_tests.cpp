@@ -1,0 +1,356 @@
+#include "records/PrintRecords.h"
+
+#include "base/AtomicFile.h"
+#include "base/Clock.h"
+#include "base/DateSerial.h"
+#include "base/Error.h"
+#include "model/TemplateJson.h"
+#include "model/ZqGrid.h"
+#include "model/ZqTemplate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace zq;
+
+namespace {
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+TZqItemValue value(const char* name, const char* text, int dataType, bool save = true, const char* extra = "")
+{
+    TZqItemValue v;
+    v.Kind = itEdit;
+    v.Name = s(name);
+    v.Value = s(text);
+    v.Extra = s(extra);
+    v.DataType = dataType;
+    v.SaveToPrtRec = save ? 1 : 0;
+    return v;
+}
+
+// Creating a database hashes the administrator's password (slow on purpose),
+// so the suite makes one and every test works on its own copy in its own data folder.
+class RecordsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        master = new QTemporaryDir;
+        Database::create(master->filePath(QStringLiteral("Data.db")));
+    }
+    static void TearDownTestSuite()
+    {
+        delete master;
+        master = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), dir.filePath(QStringLiteral("Data.db"))));
+        db = std::make_unique<Database>(dir.filePath(QStringLiteral("Data.db")));
+        setClock(&fixed);
+        ctx.TemplateId = QStringLiteral("T1");
+        ctx.TemplateName = s("转账支票");
+        ctx.UserName = s("张三");
+        ctx.ComputerName = QStringLiteral("pc-7");
+    }
+    void TearDown() override { setClock(nullptr); }
+
+    qint64 count(const QString& sql, const QVariantList& values = {}) { return db->scalar(sql, values).toLongLong(); }
+    QStringList pendingFiles() const
+    {
+        return QDir(dir.filePath(QString::fromUtf16(kPendingRecordsFolderName))).entryList(QDir::Files);
+    }
+    void save(const QList<zqp::TZqPage>& pages) { SavePrintRecords(dir.path(), *db, ctx, pages); }
+    qint64 addCheque(const char* tmpl, const char* number, const char* state)
+    {
+        return db->insert(QStringLiteral("ChequeBook"), {{s("模板文件名称"), s(tmpl)},
+                                                         {s("支票号码"), s(number)},
+                                                         {s("状态"), s(state)},
+                                                         {s("收款人"), s("旧收款人")},
+                                                         {s("金额"), 1.5}});
+    }
+
+    static QTemporaryDir* master;
+    QTemporaryDir dir;
+    std::unique_ptr<Database> db;
+    // 2026-12-12 09:41:37.250
+    FixedClock fixed{encodeDateTime({2026, 12, 12, 9, 41, 37, 250})};
+    TPrintRecordContext ctx;
+};
+
+QTemporaryDir* RecordsTest::master = nullptr;
+
+} // namespace
+
+// The value column per data type and the conversions, failures giving null.
+TEST(PrintRecordValue, ConvertsByDataType)
+{
+    struct Case {
+        int dataType;
+        const char* text;
+        const char* column;
+        QVariant want;
+    } cases[] = {
+        {1, "12.5", "NumberValue", 12.5},
+        {1, " -3 ", "NumberValue", -3.0},
+        {1, "12,5", "NumberValue", QVariant()}, // a comma is no decimal mark here
+        {1, "1,234.00", "NumberValue", QVariant()},
+        {1, "", "NumberValue", QVariant()},
+        {2, " as typed ", "StringValue", s(" as typed ")},
+        {3, "2026-12-10", "DatetimeValue", encodeDate(2026, 12, 10)},
+        {3, "2026-12-10 08:30", "DatetimeValue", encodeDateTime({2026, 12, 10, 8, 30, 0, 0})},
+        {3, "2026-02-30", "DatetimeValue", QVariant()},
+        {3, "十二月十日", "DatetimeValue", QVariant()},
+        {4, "True", "BooleanValue", true},
+        {4, "fAlSe", "BooleanValue", false},
+        {4, "0", "BooleanValue", false},
+        {4, "-1", "BooleanValue", true},
+        {4, "yes", "BooleanValue", QVariant()},
+        {0, "x", "", QVariant()},
+        {5, "x", "", QVariant()},
+    };
+    for (const Case& c : cases) {
+        const TRecordValue r = PrintRecordValue(value("a", c.text, c.dataType));
+        EXPECT_EQ(r.Column, QString::fromLatin1(c.column)) << c.dataType << " " << c.text;
+        EXPECT_EQ(r.Value.isNull(), c.want.isNull()) << c.dataType << " " << c.text;
+        if (c.want.isNull())
+            continue;
+        if (c.want.typeId() == QMetaType::Double) {
+            EXPECT_DOUBLE_EQ(r.Value.toDouble(), c.want.toDouble()) << c.text;
+        } else {
+            EXPECT_EQ(r.Value, c.want) << c.text;
+        }
+    }
+}
+
+TEST_F(RecordsTest, OneHeaderPerPageAndOneRowPerSavedValue)
+{
+    const zqp::TZqPage page1{value("金额", "12.5", 1), value("备注", "不存", 2, false), value("日期", "2026-12-10", 3),
+                             value("加急", "True", 4)};
+    const zqp::TZqPage page2{value("金额", "12,5", 1)};
+    const zqp::TZqPage page3{value("备注", "只打印", 2, false)};
+    save({page1, page2, page3});
+
+    Rows h = db->query(QStringLiteral("SELECT * FROM PrtInfo ORDER BY ID"));
+    QList<qint64> ids;
+    while (h.next()) {
+        ids.append(h.integer(u"ID"));
+        EXPECT_EQ(h.text(u"TmpName"), QStringLiteral("T1"));
+        EXPECT_EQ(h.text(u"UserName"), s("张三"));
+        EXPECT_EQ(h.text(u"HostName"), QStringLiteral("pc-7"));
+        EXPECT_FALSE(h.boolean(u"Trash"));
+        // To the minute: three pages printed together share it.
+        EXPECT_DOUBLE_EQ(h.dateTime(u"PrtTime"), encodeDateTime({2026, 12, 12, 9, 41, 0, 0}));
+    }
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(ids[1], ids[0] + 1);
+    EXPECT_EQ(ids[2], ids[1] + 1);
+
+    Rows c = db->query(QStringLiteral("SELECT * FROM PrtContent WHERE InfoID = ? ORDER BY rowid"), {ids[0]});
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.text(u"PartName"), s("金额"));
+    EXPECT_EQ(c.integer(u"DataType"), 1);
+    EXPECT_DOUBLE_EQ(c.number(u"NumberValue"), 12.5);
+    EXPECT_TRUE(c.isNull(u"StringValue") && c.isNull(u"DatetimeValue") && c.isNull(u"BooleanValue"));
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.text(u"PartName"), s("日期"));
+    EXPECT_DOUBLE_EQ(c.dateTime(u"DatetimeValue"), encodeDate(2026, 12, 10));
+    EXPECT_TRUE(c.isNull(u"NumberValue"));
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.text(u"PartName"), s("加急"));
+    EXPECT_EQ(c.integer(u"DataType"), 4);
+    EXPECT_TRUE(c.boolean(u"BooleanValue"));
+    EXPECT_FALSE(c.next());
+
+    Rows c2 = db->query(QStringLiteral("SELECT * FROM PrtContent WHERE InfoID = ?"), {ids[1]});
+    ASSERT_TRUE(c2.next());
+    EXPECT_EQ(c2.integer(u"DataType"), 1);
+    EXPECT_TRUE(c2.isNull(u"NumberValue")); // "12,5" is kept as no number rather than a wrong one
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent WHERE InfoID = ?"), {ids[2]}), 0);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+}
+
+// A real bill with a table: every cell is stored under its value name with
+// its row index and sub-table column, as the record browser reads them back.
+TEST_F(RecordsTest, GridCellsKeepTheirSubTableFields)
+{
+    TZqTemplate t;
+    TemplateFromJson(readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.json")), t);
+    auto* grid = dynamic_cast<TZQGridEx*>(t.GetItemByName(s("明细")));
+    ASSERT_NE(grid, nullptr);
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        grid->Cell(0, r)->SubTblName = s("明细表");
+        grid->Cell(0, r)->SubTblFldName = s("品名");
+    }
+    t.SetNameValues({s("明细_0_1=办公用纸"), s("明细_3_1=20")});
+    save({t.GetItemValues()});
+
+    Rows c = db->query(QStringLiteral("SELECT * FROM PrtContent WHERE PartName = ?"), {s("明细_0_1")});
+    ASSERT_TRUE(c.next());
+    EXPECT_EQ(c.text(u"StringValue"), s("办公用纸"));
+    EXPECT_EQ(c.text(u"SubTblName"), s("明细表"));
+    EXPECT_EQ(c.text(u"SubTblFldName"), s("品名"));
+    EXPECT_EQ(c.integer(u"SubTblRowNo"), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent WHERE PartName LIKE ? ESCAPE '!'"), {s("明细!_%")}),
+              grid->ColCount() * grid->RowCount());
+}
+
+TEST_F(RecordsTest, ChequeRegisterTakesTheLastOccurrenceAndBecomesIssued)
+{
+    ctx.IsChequeTemplate = true;
+    const qint64 a1 = addCheque("T1", "A001", "00");
+    const qint64 a2 = addCheque("T1", "A002", "02");
+    const qint64 other = addCheque("T2", "A002", "00"); // same number, another template's book
+    const zqp::TZqPage p1{value("支票号码", "A001", 2), value("收款人", "甲公司", 2),
+                          value("金额小写", "100.00", 1, true, "5000")};
+    const zqp::TZqPage p2{value("支票号码", "A002", 2), value("出票日期", "2026-12-11", 3),
+                          value("收款人", "乙公司", 2), value("金额小写", "2345.675", 1, true, "10000"),
+                          value("用途", "货款", 2), value("密码", "8350 2216", 2)};
+    save({p1, p2});
+
+    Rows r = db->query(QStringLiteral("SELECT * FROM ChequeBook WHERE ID = ?"), {a2});
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.text(u"状态"), QStringLiteral("01"));
+    EXPECT_EQ(r.text(u"收款人"), s("乙公司"));
+    EXPECT_DOUBLE_EQ(r.number(u"金额"), 2345.68);
+    EXPECT_EQ(r.text(u"限额"), QStringLiteral("10000"));
+    EXPECT_DOUBLE_EQ(r.dateTime(u"出票日期"), encodeDate(2026, 12, 11));
+    EXPECT_EQ(r.text(u"用途"), s("货款"));
+    EXPECT_EQ(r.text(u"支票密码"), s("8350 2216"));
+    for (qint64 id : {a1, other})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '00' AND 收款人 = ?"),
+                        {id, s("旧收款人")}),
+                  1);
+
+    // Printed again: the second bill's values replace the first's; an empty date clears it.
+    save({zqp::TZqPage{value("支票号码", "A002", 2), value("收款人", "丙公司", 2), value("金额小写", "1", 1)}});
+    Rows again = db->query(QStringLiteral("SELECT * FROM ChequeBook WHERE ID = ?"), {a2});
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.text(u"收款人"), s("丙公司"));
+    EXPECT_TRUE(again.isNull(u"出票日期"));
+    EXPECT_TRUE(again.isNull(u"用途"));
+}
+
+TEST_F(RecordsTest, UnknownChequeNumberChangesNothing)
+{
+    ctx.IsChequeTemplate = true;
+    addCheque("T1", "A001", "00");
+    save({zqp::TZqPage{value("支票号码", "Z999", 2), value("金额小写", "not a number", 1)}});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '00' AND 收款人 = ?"), {s("旧收款人")}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
+}
+
+// A cheque whose date or amount the register cannot take: the print records
+// stay (the paper is out), the register row is untouched, the item is named.
+TEST_F(RecordsTest, BadChequeValueIsReportedByItemNameAndNotStored)
+{
+    ctx.IsChequeTemplate = true;
+    const qint64 a1 = addCheque("T1", "A001", "00");
+    struct Case {
+        const char* item;
+        const char* text;
+    } cases[] = {{"金额小写", "12,345.00"}, {"出票日期", "2026-13-40"}, {"收款人", "x"}};
+    for (const Case& c : cases) {
+        zqp::TZqPage page{value("支票号码", "A001", 2), value(c.item, c.text, 2)};
+        if (QByteArray(c.item) == "收款人")
+            page.last().Value = QString(60, u'长'); // wider than the column
+        try {
+            save({page});
+            ADD_FAILURE() << "no error for " << c.item;
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(s(c.item))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(s("支票登记簿未更新"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '00' AND 金额 = 1.5"), {a1}), 1);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 3);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    // The same check guards the register when it is updated on its own.
+    EXPECT_THROW(UpdateChequeBook(*db, QStringLiteral("T1"),
+                                  {zqp::TZqPage{value("支票号码", "A001", 2), value("金额小写", "abc", 1)}}),
+                 Error);
+}
+
+// The database refuses the write halfway: nothing of the run stays in it, the
+// pages are kept aside with the time they were printed, and the next start
+// writes them once.
+TEST_F(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
+{
+    ctx.IsChequeTemplate = true;
+    const qint64 a1 = addCheque("T1", "A001", "00");
+    // The third content row fails: two headers and rows are already written by then.
+    db->exec(QStringLiteral("CREATE TRIGGER fail AFTER INSERT ON PrtContent WHEN (SELECT count(*) FROM PrtContent) > 2 "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const QList<zqp::TZqPage> pages{{value("支票号码", "A001", 2), value("金额小写", "88", 1)},
+                                    {value("备注", "第二页", 2)}};
+    try {
+        save(pages);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(s("下次启动时自动补写"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '00'"), {a1}), 1);
+    ASSERT_EQ(pendingFiles().size(), 1);
+
+    // Still refusing: the pages stay pending.
+    EXPECT_THROW(FlushPendingRecords(dir.path(), *db), Error);
+    EXPECT_EQ(pendingFiles().size(), 1);
+
+    db->exec(QStringLiteral("DROP TRIGGER fail"));
+    fixed.set(encodeDate(2026, 12, 13));
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE PrtTime = ? AND UserName = ? AND HostName = 'pc-7'"),
+                    {encodeDateTime({2026, 12, 12, 9, 41, 0, 0}), s("张三")}),
+              2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '01' AND 金额 = 88"), {a1}), 1);
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
+}
+
+// A read-only database during a print, and the register write failing after
+// the records: either way nothing is half stored.
+TEST_F(RecordsTest, ReadOnlyDatabaseAndFailingRegisterKeepThePagesPending)
+{
+    db->exec(QStringLiteral("PRAGMA query_only = ON"));
+    EXPECT_THROW(save({zqp::TZqPage{value("金额", "1", 1)}}), Error);
+    db->exec(QStringLiteral("PRAGMA query_only = OFF"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
+
+    ctx.IsChequeTemplate = true;
+    addCheque("T1", "A001", "00");
+    db->exec(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON ChequeBook BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    EXPECT_THROW(save({zqp::TZqPage{value("支票号码", "A001", 2)}}), Error);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
+    EXPECT_EQ(pendingFiles().size(), 2);
+    db->exec(QStringLiteral("DROP TRIGGER fail"));
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '01'")), 1);
+}
+
+// A damaged pending file is reported and kept for the user; the good ones are still written.
+TEST_F(RecordsTest, DamagedPendingFileIsKeptAndReported)
+{
+    db->exec(QStringLiteral("PRAGMA query_only = ON"));
+    EXPECT_THROW(save({zqp::TZqPage{value("金额", "1", 1)}}), Error);
+    db->exec(QStringLiteral("PRAGMA query_only = OFF"));
+    const QString folder = dir.filePath(QString::fromUtf16(kPendingRecordsFolderName));
+    writeFileAtomic(folder + QStringLiteral("/00000000-bad.json"), "{\"TemplateId\": 3, \"Pages\": [");
+    writeFileAtomic(folder + QStringLiteral("/00000001-bad.json"), "{\"TemplateId\": \"T1\"}");
+    try {
+        FlushPendingRecords(dir.path(), *db);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("00000000-bad.json")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("00000001-bad.json")));
+        EXPECT_TRUE(e.message().contains(s("已补写 1 页")));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
+    EXPECT_EQ(pendingFiles().size(), 2);
+}

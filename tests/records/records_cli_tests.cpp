@@ -1,0 +1,163 @@
+// zqbp-batch users and the print records of zqbp-batch print, driven as
+// scripts drive them: real processes on a data folder of their own.
+#include "records/PrintRecords.h"
+#include "store/Database.h"
+#include "store/Password.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zq;
+
+namespace {
+
+QString s(const char* utf8) { return QString::fromUtf8(utf8); }
+
+struct Result {
+    int status;
+    QString out, err;
+};
+
+class RecordsCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = dir.filePath(QStringLiteral("Data"));
+        ASSERT_EQ(batch({QStringLiteral("db"), QStringLiteral("init"), data}).status, 0);
+        ASSERT_EQ(batch({QStringLiteral("build"), QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.json"),
+                         QStringLiteral("-o"), data + QStringLiteral("/1001.tpl")})
+                      .status,
+                  0);
+    }
+    Result batch(const QStringList& args, const QByteArray& input = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZQBP_DATA"), data);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZQBP_BATCH), args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    Result print(const QString& tmpl, const QStringList& more = {})
+    {
+        return batch(QStringList{QStringLiteral("print"), tmpl, QStringLiteral("-v"),
+                                 QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.values"), QStringLiteral("-o"), pdf()}
+                     + more);
+    }
+    QString pdf() const { return dir.filePath(QStringLiteral("out.pdf")); }
+    qint64 count(const QString& sql)
+    {
+        Database db(data + QStringLiteral("/Data.db"));
+        return db.scalar(sql).toLongLong();
+    }
+    QTemporaryDir dir;
+    QString data;
+};
+
+} // namespace
+
+TEST_F(RecordsCli, UsersAreListedAddedGivenPasswordsAndRemoved)
+{
+    Result r = batch({QStringLiteral("users"), QStringLiteral("add"), s(" 出纳,李四 ")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(batch({QStringLiteral("users"), QStringLiteral("add"), s("王五"), QStringLiteral("--admin")}).status, 0);
+    EXPECT_EQ(batch({QStringLiteral("users"), QStringLiteral("list")}).out,
+              s("Name,Admin\n系统管理员,Y\n\"出纳,李四\",N\n王五,Y\n"));
+
+    // The password comes from standard input and is stored as a hash of the trimmed text.
+    EXPECT_EQ(batch({QStringLiteral("users"), QStringLiteral("passwd"), s("王五")}, " s3cret \n").status, 0);
+    {
+        Database db(data + QStringLiteral("/Data.db"));
+        const QString stored = db.scalar(QStringLiteral("SELECT Password FROM [User] WHERE Name = ?"), {s("王五")}).toString();
+        EXPECT_TRUE(verifyPassword(QStringLiteral("s3cret"), stored));
+        EXPECT_FALSE(stored.contains(QStringLiteral("s3cret")));
+    }
+
+    struct Refused {
+        QStringList args;
+        const char* message;
+    } refused[] = {
+        {{QStringLiteral("users"), QStringLiteral("remove"), s("系统管理员")}, "请不要删除系统管理员！"},
+        {{QStringLiteral("users"), QStringLiteral("remove"), s("赵六")}, "没有名为“赵六”的用户"},
+        {{QStringLiteral("users"), QStringLiteral("passwd"), s("赵六")}, "没有名为“赵六”的用户"},
+        {{QStringLiteral("users"), QStringLiteral("add"), QStringLiteral("  ")}, "用户姓名不能为空！"},
+        {{QStringLiteral("users"), QStringLiteral("add"), QString(51, u'名')}, "超过 50 个字符"},
+        {{QStringLiteral("users"), QStringLiteral("add"), s("王五")}, "已有名为“王五”的用户！"},
+        {{QStringLiteral("users"), QStringLiteral("add"), s("x"), QStringLiteral("--root")}, "用法"},
+        {{QStringLiteral("users")}, "用法"},
+    };
+    for (const Refused& c : refused) {
+        const Result f = batch(c.args);
+        EXPECT_EQ(f.status, 1) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(f.err.contains(s(c.message))) << f.err.toStdString();
+    }
+    EXPECT_EQ(batch({QStringLiteral("users"), QStringLiteral("remove"), s("出纳,李四")}).status, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM [User]")), 2);
+}
+
+// A library template by id leaves one record per page under the user given
+// (else the first administrator); a loose file leaves none.
+TEST_F(RecordsCli, PrintingALibraryTemplateRecordsItsPages)
+{
+    Result r = print(QStringLiteral("1001"));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf()));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE TmpName = '1001' AND UserName = '系统管理员'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent WHERE PartName = '购货单位' AND StringValue LIKE '杭州%'")),
+              1);
+
+    ASSERT_EQ(batch({QStringLiteral("users"), QStringLiteral("add"), s("李四")}).status, 0);
+    ASSERT_EQ(print(QStringLiteral("1001"), {QStringLiteral("--user"), s("李四")}).status, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE UserName = '李四'")), 1);
+
+    ASSERT_EQ(print(data + QStringLiteral("/1001.tpl")).status, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
+
+    // Refused before any paper: an unknown user, an unknown id, --user with a loose file.
+    QFile::remove(pdf());
+    for (const QStringList& args : {QStringList{QStringLiteral("1001"), QStringLiteral("--user"), s("赵六")},
+                                    QStringList{QStringLiteral("9999")},
+                                    QStringList{QStringLiteral("../Data/1001")},
+                                    QStringList{data + QStringLiteral("/1001.tpl"), QStringLiteral("--user"), s("李四")}}) {
+        const Result f = print(args[0], args.mid(1));
+        EXPECT_EQ(f.status, 1) << args.join(u' ').toStdString();
+        EXPECT_FALSE(f.err.isEmpty());
+        EXPECT_FALSE(QFile::exists(pdf())) << args.join(u' ').toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
+}
+
+// The database refuses the records after the paper is out: the run says so
+// and keeps the pages; the next print writes them first.
+TEST_F(RecordsCli, RefusedRecordsArePendingAndWrittenByTheNextPrint)
+{
+    {
+        Database db(data + QStringLiteral("/Data.db"));
+        db.exec(QStringLiteral("CREATE TRIGGER readonly BEFORE INSERT ON PrtInfo BEGIN SELECT RAISE(ABORT, "
+                               "'attempt to write a readonly database'); END"));
+    }
+    Result r = print(QStringLiteral("1001"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.contains(s("已打印 1 页")));
+    EXPECT_TRUE(r.err.contains(s("下次启动时自动补写"))) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf()));
+    EXPECT_EQ(QDir(data + u'/' + QString::fromUtf16(kPendingRecordsFolderName)).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
+
+    {
+        Database db(data + QStringLiteral("/Data.db"));
+        db.exec(QStringLiteral("DROP TRIGGER readonly"));
+    }
+    r = print(QStringLiteral("1001"));
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
+    EXPECT_TRUE(QDir(data + u'/' + QString::fromUtf16(kPendingRecordsFolderName)).entryList(QDir::Files).isEmpty());
+}
