@@ -17,6 +17,7 @@
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
 #include "store/Settings.h"
+#include "tests/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 using namespace zq;
 using namespace zqp;
@@ -268,23 +268,6 @@ TEST_F(Run, ItemsOffThePaperAndBadSchemeCodesAreRefusedBeforeSpooling)
 
 namespace {
 
-// A small file system mounted for one test; skipped where mounting is not allowed.
-struct Mount {
-    QString path;
-    bool ok = false;
-    Mount(const QString& at, const char* options) : path(at)
-    {
-        QDir().mkpath(at);
-        ok = ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options) == 0;
-    }
-    void readOnly() { ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"); }
-    ~Mount()
-    {
-        if (ok)
-            ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
-    }
-};
-
 // Characters enough for a font subset larger than 64 KiB.
 QString manyCharacters()
 {
@@ -300,33 +283,30 @@ TEST_F(Run, UnwritableTargetsNameTheCauseAndLeaveNothing)
 {
     struct Case {
         const char* name;
-        const char* mountOptions; // null: no file system of its own
+        const char* size; // null: no file system of its own
         bool readOnly;
         QString expect;
     };
     const std::vector<Case> cases = {
-        {"a full disk", "size=64k", false, QStringLiteral("磁盘空间不足")},
-        {"read-only media", "size=64k", true, QStringLiteral("文件夹只读")},
+        {"a full disk", "64k", false, QStringLiteral("磁盘空间不足")},
+        {"read-only media", "64k", true, QStringLiteral("文件夹只读")},
         {"a missing folder", nullptr, false, QStringLiteral("文件夹不存在")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString folder = dir.filePath(QStringLiteral("target-%1").arg(c.readOnly));
-        std::unique_ptr<Mount> m;
-        if (c.mountOptions) {
-            m = std::make_unique<Mount>(folder, c.mountOptions);
-            if (!m->ok) {
-                // Needs root (or CAP_SYS_ADMIN) for a tmpfs of 64 KiB.
-                std::cout << "[  SKIPPED ] " << c.name << ": cannot mount a small tmpfs here\n";
+        std::unique_ptr<TmpfsMount> m;
+        if (c.size) {
+            m = std::make_unique<TmpfsMount>(folder, c.size);
+            if (!m->ok() || (c.readOnly && !m->makeReadOnly())) {
+                std::cout << "[  SKIPPED ] " << c.name << ": " << TmpfsMount::skipReason() << "\n";
                 continue;
             }
-            if (c.readOnly)
-                m->readOnly();
         }
         TZqTemplate t, entry;
         addItem<TZqEdit>(t, itEdit, QStringLiteral("e"), 10, 10, 700, 1000);
         auto run = session({fill(t, {QStringLiteral("e=") + manyCharacters()}, entry)});
-        para.OutputFile = (c.mountOptions ? folder : dir.filePath(QStringLiteral("missing"))) + QStringLiteral("/x.pdf");
+        para.OutputFile = (c.size ? folder : dir.filePath(QStringLiteral("missing"))) + QStringLiteral("/x.pdf");
         try {
             run->Print();
             ADD_FAILURE() << "printed";
@@ -336,7 +316,7 @@ TEST_F(Run, UnwritableTargetsNameTheCauseAndLeaveNothing)
             EXPECT_FALSE(e.message().contains(QStringLiteral(".part-"))) << e.message().toStdString();
         }
         EXPECT_FALSE(run->Printed());
-        if (c.mountOptions)
+        if (c.size)
             EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 }
