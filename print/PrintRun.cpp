@@ -70,11 +70,7 @@ void ApplyPage(TZqTemplate& bill, const TZqPage& page)
             continue;
         own.clear();
         names.clear();
-        // The item's own record names: its name, or one per grid cell.
-        if (it->Kind() == itGrid)
-            it->AppendValues(names);
-        else
-            names.append(TZqItemValue{.Name = it->Name()});
+        it->AppendValues(names); // the names it answers to: its own, or one per grid cell
         for (const TZqItemValue& n : names)
             if (const qsizetype i = first.value(n.Name, -1); i >= 0)
                 own.append(page[i]);
