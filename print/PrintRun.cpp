@@ -101,6 +101,9 @@ void TZqPrintSession::Prepare()
         throw Error(QStringLiteral("打开文件失败：\n%1").arg(e.message()));
     }
     ApplyCapitalStyles(bill, m_para.DateStyle, m_para.AmountStyle);
+    for (int k = 0; k < bill.ItemCount(); ++k)
+        if (bill.Item(k)->Kind() == itGrid)
+            static_cast<TZQGridEx*>(bill.Item(k))->ResetBodyRows(); // every body row a copy of the first, as in data entry
     // Every page starts from this copy: it holds only what the file held, so
     // the stream loses nothing, while the values are set in memory.
     m_blank = bill.SaveToStream();
