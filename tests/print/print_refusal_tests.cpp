@@ -264,6 +264,39 @@ TEST_F(Run, ItemsOffThePaperAndBadSchemeCodesAreRefusedBeforeSpooling)
     EXPECT_TRUE(session({fill(t, {}, entry)})->NeedsSettings());
 }
 
+namespace {
+class LetterPrinter : public TZqPrinterSource {
+public:
+    QStringList PrinterNames() override { return {QStringLiteral("Dots")}; }
+    QString DefaultPrinterName() override { return {}; }
+    QList<TZqForm> Forms(const QString&) override { return {TZqForm{QStringLiteral("Letter"), 215900, 279400, {}}}; }
+    QStringList PaperNames(const QString&) override { return {QStringLiteral("Letter")}; }
+    QList<int> PaperCodes(const QString&) override { return {1}; }
+    int OrientationAngle(const QString&) override { return 90; }
+};
+} // namespace
+
+TEST_F(Run, ThePapersEdgeCountsToTheMicrometre)
+{
+    // Letter is 215.9 mm wide: 816 pixels, not the 813 of whole millimetres.
+    SetZqPrinterSource(std::make_unique<LetterPrinter>());
+    PrintScheme s;
+    s.PrinterName = QStringLiteral("Dots");
+    s.AutoPaper = false;
+    s.PaperName = QStringLiteral("Letter");
+    s.Orientation = 1;
+    s.FeedPosition = 0;
+    Settings(para.IniFileName).setPrintScheme(s);
+    for (const int right : {816, 817}) {
+        SCOPED_TRACE(right);
+        TZqTemplate t, entry;
+        addItem<TZqEdit>(t, itEdit, QStringLiteral("边上"), right - 100, 10, 100, 20);
+        const QString problem = session({fill(t, {}, entry)})->PrintProblem();
+        EXPECT_EQ(problem.contains(QStringLiteral("边上")), right > 816) << problem.toStdString();
+    }
+    SetZqPrinterSource(nullptr);
+}
+
 // ---------------------------------------------------------------- the PDF target's file
 
 namespace {
