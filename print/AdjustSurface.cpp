@@ -383,8 +383,10 @@ QStringList TZqAdjustDoc::OutsidePaper(QSize paper, int dx, int dy) const
         const TZqItem* it = m_tpl->Item(i);
         if (!it->PrintSelf || it->NoPrint)
             continue;
-        const QRect b = it->GetBounds().normalized();
-        qint64 left = b.x(), top = b.y(), right = left + b.width(), bottom = top + b.height();
+        // The stored corners (a line's end points), never the hit-test margin around a line.
+        const qint64 x2 = qint64(it->XPos) + it->Width, y2 = qint64(it->YPos) + it->Height;
+        qint64 left = std::min<qint64>(it->XPos, x2), right = std::max<qint64>(it->XPos, x2);
+        qint64 top = std::min<qint64>(it->YPos, y2), bottom = std::max<qint64>(it->YPos, y2);
         if (it->Kind() == itGrid) {
             // Rows and columns beyond the grid's box are still content that must reach the paper.
             const auto* g = static_cast<const TZQGridEx*>(it);

@@ -85,7 +85,7 @@ QString SchemeProblem(const TZqBPPrtPara& para)
         return QStringLiteral("打印方案中的“打印方向”为 %1，应为 1（正向）或 2（侧向），请重新设置打印机")
             .arg(para.Orientation);
     if (para.FeedPosition < -1 || para.FeedPosition > 2)
-        return QStringLiteral("打印方案中的“进纸位置”为 %1，应为 0（靠左）或 1（居中），请重新设置打印机")
+        return QStringLiteral("打印方案中的“进纸位置”为 %1，应为 0（靠左）、1（居中）或 2（其他），请重新设置打印机")
             .arg(para.FeedPosition);
     return {};
 }

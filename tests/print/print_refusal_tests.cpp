@@ -278,7 +278,8 @@ public:
 
 TEST_F(Run, ThePapersEdgeCountsToTheMicrometre)
 {
-    // Letter is 215.9 mm wide: 816 pixels, not the 813 of whole millimetres.
+    // Letter is 215.9 mm wide: 816 pixels, not the 813 of whole millimetres;
+    // an item may reach the edge, not pass it.
     SetZqPrinterSource(std::make_unique<LetterPrinter>());
     PrintScheme s;
     s.PrinterName = QStringLiteral("Dots");
@@ -291,8 +292,11 @@ TEST_F(Run, ThePapersEdgeCountsToTheMicrometre)
         SCOPED_TRACE(right);
         TZqTemplate t, entry;
         addItem<TZqEdit>(t, itEdit, QStringLiteral("边上"), right - 100, 10, 100, 20);
+        // A line along the top edge: its end points count, not the margin a click may miss it by.
+        addItem<TZqItem>(t, itLine, QStringLiteral("顶线"), right, 0, -right, 0)->PrintSelf = 1;
         const QString problem = session({fill(t, {}, entry)})->PrintProblem();
         EXPECT_EQ(problem.contains(QStringLiteral("边上")), right > 816) << problem.toStdString();
+        EXPECT_EQ(problem.contains(QStringLiteral("顶线")), right > 816) << problem.toStdString();
     }
     SetZqPrinterSource(nullptr);
 }
