@@ -1,8 +1,10 @@
 #include "AtomicFile.h"
 
 #include "Error.h"
+#include "SysError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace zq {
@@ -15,15 +17,18 @@ void setBeforeRenameHook(std::function<bool(const QString&)> hook) { g_beforeRen
 void writeFileAtomic(const QString& path, QByteArrayView data)
 {
     QSaveFile f(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    // The folder is asked while the failed write is still there: a full disk
+    // or read-only media is named, not "Unknown error".
     auto fail = [&](const QString& why) {
-        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, writeFailureReason(folder, why)));
     };
     if (!f.open(QIODevice::WriteOnly))
         fail(f.errorString());
-    if (f.write(data.data(), data.size()) != data.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        fail(why);
+    if (f.write(data.data(), data.size()) != data.size() || !f.flush()) {
+        const QString why = writeFailureReason(folder, f.errorString());
+        f.cancelWriting(); // the file aside goes with f
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, why));
     }
     if (g_beforeRename && !g_beforeRename(path)) {
         f.cancelWriting();

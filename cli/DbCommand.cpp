@@ -1,5 +1,7 @@
 // zqbp-batch db init [FOLDER] | db check [FOLDER]: makes a new data folder with
-// the empty database, or checks the schema of an existing one.
+// the empty database, or checks an existing one: first the file itself (the
+// engine's integrity check), then the schema. The check never writes, so it
+// also works on read-only media.
 #include "Commands.h"
 
 #include "store/DataFolder.h"
@@ -22,8 +24,10 @@ int runDb(const QStringList& args)
         out(QStringLiteral("created %1\n").arg(QDir::toNativeSeparators(file)));
         return 0;
     }
-    Database db(file);
-    const QStringList problems = db.checkSchema();
+    Database db(file, Database::Access::ReadOnly);
+    QStringList problems = db.checkIntegrity();
+    if (problems.isEmpty())
+        problems = db.checkSchema();
     for (const QString& p : problems)
         err(p + u'\n');
     if (!problems.isEmpty())

@@ -6,6 +6,7 @@
 #include "model/ZqCurrency.h"
 #include "model/ZqDate.h"
 #include "model/ZqEdit.h"
+#include "model/ZqGrid.h"
 #include "model/ZqSNEdit.h"
 #include "model/ZqSmallInputs.h"
 
@@ -106,11 +107,16 @@ TZqAdjustDoc::~TZqAdjustDoc() { m_tpl->Owner = nullptr; }
 
 void TZqAdjustDoc::LoadFromStream(QByteArrayView data)
 {
-    m_sel.clear();
     auto fresh = std::make_unique<TZqTemplate>();
     fresh->LoadFromStream(data);
+    Load(std::move(fresh));
+}
+
+void TZqAdjustDoc::Load(std::unique_ptr<TZqTemplate> bill)
+{
+    m_sel.clear();
     m_tpl->Owner = nullptr;
-    m_tpl = std::move(fresh);
+    m_tpl = std::move(bill);
     m_tpl->Owner = this;
     Prepare();
 }
@@ -366,6 +372,34 @@ QStringList TZqAdjustDoc::Unprintable() const
         // A cut amount prints through its boxes, which come from the same figures.
         if (!a->Value.isEmpty() && !a->ValueFits())
             names.append(a->Name());
+    }
+    return names;
+}
+
+QStringList TZqAdjustDoc::OutsidePaper(QSize paper, int dx, int dy) const
+{
+    QStringList names;
+    for (int i = 0; i < m_tpl->ItemCount(); ++i) {
+        const TZqItem* it = m_tpl->Item(i);
+        if (!it->PrintSelf || it->NoPrint)
+            continue;
+        // The stored corners (a line's end points), never the hit-test margin around a line.
+        const qint64 x2 = qint64(it->XPos) + it->Width, y2 = qint64(it->YPos) + it->Height;
+        qint64 left = std::min<qint64>(it->XPos, x2), right = std::max<qint64>(it->XPos, x2);
+        qint64 top = std::min<qint64>(it->YPos, y2), bottom = std::max<qint64>(it->YPos, y2);
+        if (it->Kind() == itGrid) {
+            // Rows and columns beyond the grid's box are still content that must reach the paper.
+            const auto* g = static_cast<const TZQGridEx*>(it);
+            qint64 cols = 0, rows = 0;
+            for (int w : g->ColWidths)
+                cols += w;
+            for (int h : g->RowHeights)
+                rows += h;
+            right = std::max(right, left + cols);
+            bottom = std::max(bottom, top + rows);
+        }
+        if (left + dx < 0 || top + dy < 0 || right + dx > paper.width() || bottom + dy > paper.height())
+            names.append(it->Name());
     }
     return names;
 }

@@ -45,6 +45,10 @@ public:
     // are cut into parts (appended), the cut item itself neither shows nor
     // prints. Errors (zq::Error) reach the caller; the selection is emptied.
     void LoadFromStream(QByteArrayView data);
+    // The same for a filled bill handed over in memory (it becomes the
+    // surface's own): values keep every state a stream would lose, such as an
+    // empty date or characters GBK cannot hold.
+    void Load(std::unique_ptr<TZqTemplate> bill);
     QByteArray SaveToStream() const { return m_tpl->SaveToStream(); }
     void SaveToFile(const QString& path) const { m_tpl->SaveToFile(path); }
 
@@ -80,6 +84,10 @@ public:
     // The items a print would leave wrong: amounts whose figures do not fit
     // their boxes. Empty when the page can print.
     QStringList Unprintable() const;
+    // The printable items that do not lie wholly on a paper of `paper`
+    // template pixels once shifted by (dx, dy); a grid counts with all its
+    // rows and columns. Empty when everything fits.
+    QStringList OutsidePaper(QSize paper, int dx, int dy) const;
 
     // Repaint requests of the window (template pixels).
     std::function<void(const QRect&)> OnInvalidate;

@@ -6,6 +6,7 @@
 // calibration and the feed edge and mapped to the printer's resolution on
 // each axis. The print window and zqbp-batch both drive it.
 #include "AdjustSurface.h"
+#include "Calibration.h"
 #include "ZqPrinters.h"
 #include "model/ZqTemplate.h"
 
@@ -44,6 +45,15 @@ void ApplyCapitalStyles(TZqTemplate& t, int dateStyle, int amountStyle);
 // Automatic paper: A3 when the printer offers it (any letter case), else A4.
 void ChooseAutoPaper(const QList<TZqPaperName>& papers, int& code, QString& name);
 
+// A page's values given to a bill as the data-entry control takes them (the
+// items reset, then each takes its own records). Linear in the records: each
+// item is handed only the records named after it or its cells.
+void ApplyPage(TZqTemplate& bill, const TZqPage& page);
+
+// The print scheme's direction and feed edge out of their ranges, naming the
+// setting; empty when both are valid or not chosen yet (-1).
+QString SchemeProblem(const TZqBPPrtPara& para);
+
 class TZqPrintSession {
 public:
     explicit TZqPrintSession(TZqBPPrtPara& para);
@@ -55,8 +65,6 @@ public:
 
     TZqBPPrtPara& Para() { return m_para; }
     TZqAdjustDoc& Surface() { return m_surface; }
-    // The bill's template as loaded (values of the page shown).
-    TZqTemplate& Input() { return m_input; }
     int PageIndex() const { return m_page; }
     int PageCount() const { return static_cast<int>(m_para.Pages.size()); }
     bool Printed() const { return m_printed; }
@@ -72,19 +80,34 @@ public:
     // "保存格式": the surface's layout to the format file.
     void SaveFormat();
 
-    // The printer, direction or feed edge is not known: the settings come first.
+    // The printer, direction or feed edge is not known (or not valid): the settings come first.
     bool NeedsSettings() const;
-    // Reads the printer's calibration, chooses the automatic paper and prints
-    // every copy of every page. Errors (zq::Error) leave nothing reported as
-    // printed: the flag stays, OnPrintFinish is not raised.
+    // Everything Print would refuse before spooling a page, as its message:
+    // the scheme's codes, a paper the printer lacks, amounts whose figures do
+    // not fit their boxes, items outside the paper once the calibration and
+    // the feed edge are applied, on any page. Empty when the run can print.
+    // Reads the calibration and chooses the automatic paper as Print does.
+    QString PrintProblem();
+    // Reads the printer's calibration, chooses the automatic paper, refuses
+    // what PrintProblem names and prints every copy of every page. Errors
+    // (zq::Error) leave nothing reported as printed: the flag stays,
+    // OnPrintFinish is not raised, the PDF target's file is not written.
     void Print();
 
     std::function<void(const QList<TZqPage>&)> OnPrintFinish;
 
 private:
-    void PrintJob();
+    struct Job {
+        QString printer;
+        TZqForm form;
+        TZqOffsets off;
+    };
+    // The checks of PrintProblem; throws zq::Error with the first refusal.
+    Job PlanJob();
+    void CheckPage(const QSize& paper, const TZqOffsets& off, const QString& paperName) const;
+    void PrintJob(const Job& job);
     TZqBPPrtPara& m_para;
-    TZqTemplate m_input;
+    QByteArray m_blank; // the bill with its capital styles, before any values
     TZqAdjustDoc m_surface;
     QByteArray m_format;
     int m_page = 0;

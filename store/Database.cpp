@@ -7,6 +7,7 @@
 #include "base/Gbk.h"
 #include "base/NumberText.h"
 #include "base/Rounding.h"
+#include "base/SysError.h"
 
 #include <QDir>
 #include <QFile>
@@ -450,7 +451,7 @@ QString Database::quoteName(QStringView name)
     return u'"' + q + u'"';
 }
 
-Database::Database(const QString& file) : m_file(QDir::cleanPath(QFileInfo(file).absoluteFilePath()))
+Database::Database(const QString& file, Access access) : m_file(QDir::cleanPath(QFileInfo(file).absoluteFilePath()))
 {
     if (!QFileInfo(m_file).isFile())
         throw Error(QStringLiteral("找不到数据库文件“%1”").arg(QDir::toNativeSeparators(m_file)));
@@ -460,7 +461,15 @@ Database::Database(const QString& file) : m_file(QDir::cleanPath(QFileInfo(file)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         // mode=rw: the engine must never create a missing file behind our back.
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-        db.setDatabaseName(QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        QString mode = QStringLiteral("?mode=rw");
+        if (access == Access::ReadOnly) {
+            mode = QStringLiteral("?mode=ro");
+            // On read-only media nobody can change the file, and the engine
+            // could not make the shared-memory file its journal mode needs.
+            if (!folderWriteProblem(QFileInfo(m_file).absolutePath()).isEmpty())
+                mode += QStringLiteral("&immutable=1");
+        }
+        db.setDatabaseName(QUrl::fromLocalFile(m_file).toString(QUrl::FullyEncoded) + mode);
         if (!db.open()) {
             why = db.lastError().text();
         } else {
@@ -682,6 +691,40 @@ void Database::createSchema()
         exec(QString::fromUtf16(sql));
 }
 
+QStringList Database::checkIntegrity()
+{
+    QStringList problems;
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        const QSqlError e = q.lastError();
+        problems.append(QStringLiteral("数据库已损坏：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+        return problems;
+    }
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != u"ok")
+            problems.append(QStringLiteral("数据库已损坏：%1").arg(line));
+    }
+    // The check reads every page it reaches; a step that fails part-way is damage too.
+    if (q.lastError().isValid() && problems.isEmpty())
+        problems.append(QStringLiteral("数据库已损坏：%1").arg(q.lastError().databaseText()));
+    // A file cut short inside its last page reads as zeros there and can pass
+    // the engine's check; the file's length tells. (Pages still in the
+    // write-ahead log are not yet in the file.)
+    const qint64 pageSize = scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 pages = scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    const qint64 size = QFileInfo(m_file).size();
+    const QFileInfo wal(m_file + QStringLiteral("-wal"));
+    if (pageSize > 0 && (size % pageSize != 0 || ((!wal.exists() || wal.size() == 0) && size < pages * pageSize)))
+        problems.append(QStringLiteral("数据库已损坏：文件长 %1 字节，应为 %2 字节（%3 页，每页 %4 字节），文件不完整")
+                            .arg(size)
+                            .arg(pages * pageSize)
+                            .arg(pages)
+                            .arg(pageSize));
+    return problems;
+}
+
 QStringList Database::checkSchema()
 {
     QStringList problems;
@@ -731,13 +774,22 @@ void Database::create(const QString& file)
     const QString target = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
     if (QFileInfo::exists(target))
         throw Error(QStringLiteral("数据库文件“%1”已存在").arg(QDir::toNativeSeparators(target)));
+    const QString folder = QFileInfo(target).absolutePath();
+    auto failed = [&](const QString& why) {
+        return Error(QStringLiteral("无法创建数据库文件“%1”：%2")
+                         .arg(QDir::toNativeSeparators(target), writeFailureReason(folder, why)));
+    };
     // Built aside and renamed into place: a failure leaves no half-made database.
     const QString aside = target + QStringLiteral(".new");
-    QFile::remove(aside);
+    auto removeAside = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(aside + QLatin1String(suffix));
+    };
+    removeAside();
     {
         QFile f(aside);
         if (!f.open(QIODevice::WriteOnly))
-            throw Error(QStringLiteral("无法创建数据库文件“%1”：%2").arg(QDir::toNativeSeparators(target), f.errorString()));
+            throw failed(f.errorString());
     }
     try {
         Database db(aside);
@@ -750,21 +802,46 @@ void Database::create(const QString& file)
                                                {QStringLiteral("Password"), hashPassword(QString())},
                                                {QStringLiteral("Admin"), QStringLiteral("Y")}});
         });
+    } catch (const Error& e) {
+        const Error why = failed(e.message()); // asked while the disk is still as full as the write found it
+        removeAside();
+        throw why;
     } catch (...) {
-        QFile::remove(aside);
+        removeAside();
         throw;
     }
     if (!QFile::rename(aside, target)) {
-        QFile::remove(aside);
-        throw Error(QStringLiteral("无法创建数据库文件“%1”").arg(QDir::toNativeSeparators(target)));
+        const Error why = failed(QStringLiteral("无法改名"));
+        removeAside();
+        throw why;
     }
 }
 
 void Database::createDataFolder(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("无法创建数据文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
-    create(folder + u'/' + QString::fromUtf16(kDatabaseFileName));
+    // The highest folder this call makes: a failure takes it away again.
+    QString made;
+    for (QString f = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(f);) {
+        made = f;
+        const QString up = QFileInfo(f).absolutePath();
+        if (up == f)
+            break;
+        f = up;
+    }
+    if (!QDir().mkpath(folder)) {
+        QString existing = made.isEmpty() ? folder : QFileInfo(made).absolutePath();
+        if (!made.isEmpty())
+            QDir(made).removeRecursively();
+        throw Error(QStringLiteral("无法创建数据文件夹“%1”：%2")
+                        .arg(QDir::toNativeSeparators(folder), writeFailureReason(existing, QStringLiteral("无法创建"))));
+    }
+    try {
+        create(folder + u'/' + QString::fromUtf16(kDatabaseFileName));
+    } catch (...) {
+        if (!made.isEmpty())
+            QDir(made).removeRecursively();
+        throw;
+    }
 }
 
 Database& GetDataConnection()

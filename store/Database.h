@@ -114,8 +114,10 @@ public:
     static void createDataFolder(const QString& folder);
 
     // Opens an existing database file; never creates one. Throws zq::Error
-    // when the file is missing or is not a readable database.
-    explicit Database(const QString& file);
+    // when the file is missing or is not a readable database. Read-only
+    // connections never write; on read-only media they read the file as it is.
+    enum class Access { ReadWrite, ReadOnly };
+    explicit Database(const QString& file, Access access = Access::ReadWrite);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -125,6 +127,9 @@ public:
     // Problems with the tables, columns and the view the system needs, one
     // line each; empty when the schema is sound.
     QStringList checkSchema();
+    // Damage the engine's own integrity check finds (overwritten pages, a
+    // file cut short), one line each; empty when the file is sound.
+    QStringList checkIntegrity();
 
     // Statements with bound values. QDate/QDateTime values are bound as day
     // counts, booleans as 0/1. Errors throw zq::Error with the engine's text.

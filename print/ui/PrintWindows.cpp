@@ -520,12 +520,24 @@ void TfrmZqPrt::PrintClick()
     TZqBPPrtPara& para = m_session.Para();
     if (m_session.NeedsSettings() && TfrmZqBPPrtSet(para, this).exec() != QDialog::Accepted)
         return;
+    para.Copies = m_copies->value();
+    // What cannot print right is said before any question and before a page is spooled.
+    QString problem;
+    try {
+        problem = m_session.PrintProblem();
+    } catch (const std::exception& e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    m_adjust->Reloaded();
+    if (!problem.isEmpty()) {
+        fail(this, problem);
+        return;
+    }
     if (m_session.Printed()
         && QMessageBox::question(this, QStringLiteral("警告"),
                                  QStringLiteral("已经点过一次打印按钮，再次点击会重复打印！确定要重复打印吗？"))
                != QMessageBox::Yes)
         return;
-    para.Copies = m_copies->value();
     if (para.PrinterName == QString::fromUtf16(kPdfTarget)) {
         // The file target asks where the pages go.
         const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("打印到PDF文件"), para.OutputFile,

@@ -6,11 +6,13 @@
 #include "base/Gbk.h"
 #include "base/NumberText.h"
 #include "base/Rounding.h"
+#include "tests/TmpfsMount.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <iostream>
 
 using namespace zq;
 
@@ -181,4 +183,30 @@ TEST(AtomicFile, FailedRenameKeepsTheOldContent)
     setBeforeRenameHook(nullptr);
     EXPECT_EQ(readWholeFile(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(AtomicFile, FullOrReadOnlyMediaAreNamedAndNothingIsLeft)
+{
+    struct Case {
+        const char* name;
+        bool readOnly;
+        QString cause;
+    };
+    QTemporaryDir dir;
+    for (const Case& c : {Case{"a full disk", false, QStringLiteral("磁盘空间不足")},
+                          Case{"read-only media", true, QStringLiteral("文件夹只读")}}) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount m(dir.filePath(QString::fromLatin1(c.name)), "16k");
+        if (!m.ok() || (c.readOnly && !m.makeReadOnly())) {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << TmpfsMount::skipReason() << "\n";
+            continue;
+        }
+        try {
+            writeFileAtomic(m.path() + QStringLiteral("/big.tpl"), QByteArray(64 * 1024, 'x'));
+            ADD_FAILURE() << "written";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(c.cause)) << e.message().toStdString();
+        }
+        EXPECT_EQ(QDir(m.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
 }

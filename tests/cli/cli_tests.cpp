@@ -2,12 +2,19 @@
 #include "base/AtomicFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 
 using namespace zq;
 
@@ -119,4 +126,64 @@ TEST_F(Cli, RenderPngAtChosenResolution)
                      QStringLiteral("--screen"), QStringLiteral("-o"), path("r.png")}).status, 0);
     QImage img(path("r.png"));
     EXPECT_EQ(img.size(), QSize(794 * 2, 374 * 2));
+}
+
+TEST_F(Cli, KilledPrintLeavesNoPartFile)
+{
+    // A long run: the detail invoice's grid 500 times over, 100 copies.
+    QJsonObject t = QJsonDocument::fromJson(readWholeFile(sample("detail-invoice.json"))).object();
+    QJsonArray items;
+    QJsonObject grid;
+    for (const QJsonValue& v : t[QStringLiteral("Items")].toArray())
+        if (v.toObject()[QStringLiteral("Kind")].toString() == u"itGrid")
+            grid = v.toObject();
+    for (int i = 0; i < 500; ++i) {
+        grid[QStringLiteral("Name")] = QStringLiteral("明细%1").arg(i);
+        items.append(grid);
+    }
+    t[QStringLiteral("Items")] = items;
+    t.remove(QStringLiteral("Expressions"));
+    writeFileAtomic(path("long.json"), QJsonDocument(t).toJson());
+    ASSERT_EQ(batch({QStringLiteral("build"), path("long.json"), QStringLiteral("-o"), path("long.tpl")}).status, 0);
+
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZQBP_DATA"), dir.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZQBP_BATCH), {QStringLiteral("print"), path("long.tpl"), QStringLiteral("-o"),
+                                              path("out.pdf"), QStringLiteral("--copies"), QStringLiteral("100")});
+        ASSERT_TRUE(p.waitForStarted());
+        // Killed while the pages are being written aside.
+        QElapsedTimer waited;
+        waited.start();
+        auto parts = [&] { return QDir(dir.path()).entryList({QStringLiteral("out.pdf.part-*")}); };
+        while (parts().isEmpty() && p.state() == QProcess::Running && waited.elapsed() < 120000)
+            QThread::msleep(20);
+        ASSERT_EQ(parts().size(), 1) << p.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit); // ended by the signal, as it would have been
+        EXPECT_TRUE(parts().isEmpty()) << parts().join(u' ').toStdString();
+        EXPECT_FALSE(QFile::exists(path("out.pdf")));
+    }
+}
+
+TEST_F(Cli, DbCheckReportsADamagedFile)
+{
+    const QString data = path("Data");
+    ASSERT_EQ(batch({QStringLiteral("db"), QStringLiteral("init"), data}).status, 0);
+    ASSERT_EQ(batch({QStringLiteral("db"), QStringLiteral("check"), data}).status, 0);
+    QByteArray bytes = readWholeFile(data + QStringLiteral("/Data.db"));
+    bytes.chop(1);
+    {
+        QFile f(data + QStringLiteral("/Data.db"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const Result r = batch({QStringLiteral("db"), QStringLiteral("check"), data});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(QString::fromUtf8(r.err).contains(QStringLiteral("损坏"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
 }

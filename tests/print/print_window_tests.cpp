@@ -6,8 +6,11 @@
 #include "print/ZqPrinters.h"
 #include "print/ui/PrintWindows.h"
 #include "view/Messages.h"
+#include "model/ZqTemplate.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -126,6 +129,51 @@ TEST(CalibrationWizard, NoDefaultPrinterThenPagesThenSave)
     EXPECT_EQ(c.PortraitLeftMargin, 42.5);
     EXPECT_EQ(c.PortraitTopMargin, 39);
     EXPECT_EQ(c.LandscapeTopMargin, 41);
+    zqv::SetMessageHook(nullptr);
+    SetZqPrinterSource(nullptr);
+}
+
+TEST(PrintWindow, RefusalIsShownBeforeAnyQuestionOrPage)
+{
+    SetZqPrinterSource(std::make_unique<Source>());
+    QStringList messages;
+    zqv::SetMessageHook([&](zqv::TZqMsgKind, const QString& t) { messages.append(t); });
+    QTemporaryDir dir;
+    TZqBPPrtPara para;
+    para.IniFileName = dir.filePath(QStringLiteral("config.ini"));
+    para.TemplateFileName = dir.filePath(QStringLiteral("t.tpl"));
+    para.OutputFile = dir.filePath(QStringLiteral("out.pdf"));
+    zq::PrintScheme s;
+    s.PrinterName = QString::fromUtf16(kPdfTarget);
+    s.AutoPaper = false;
+    s.PaperName = QStringLiteral("A4");
+    s.Orientation = 1;
+    s.FeedPosition = 0;
+    zq::Settings(para.IniFileName).setPrintScheme(s);
+    TZqTemplate t;
+    t.TempHeight = 2000;
+    auto e = CreateItem(itEdit, true);
+    e->SetNameRaw(QStringLiteral("页脚"));
+    e->XPos = 10;
+    e->YPos = 1900; // A4 ends at 1123
+    e->Width = 100;
+    e->Height = 20;
+    t.AddItem(std::move(e));
+    t.SaveToFile(para.TemplateFileName);
+    para.Pages = {t.GetItemValues()};
+    TfrmZqPrt w(para);
+    ASSERT_TRUE(w.Prepare());
+    QAction* print = nullptr;
+    for (QAction* a : w.findChildren<QAction*>())
+        if (a->text() == u"打印票据")
+            print = a;
+    ASSERT_TRUE(print);
+    // No file dialog opens: the refusal comes first.
+    print->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("页脚"))) << messages[0].toStdString();
+    EXPECT_FALSE(w.Session().Printed());
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}).isEmpty());
     zqv::SetMessageHook(nullptr);
     SetZqPrinterSource(nullptr);
 }

@@ -2,13 +2,17 @@
 #include "store/Database.h"
 #include "store/Password.h"
 #include "base/DateSerial.h"
+#include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "tests/TmpfsMount.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <iostream>
 #include <cmath>
 
 using namespace zq;
@@ -311,6 +315,98 @@ TEST_F(DbTest, ViewListsAHeaderWithoutContentRows)
     db->update(QStringLiteral("PrtInfo"), {{QStringLiteral("Trash"), true}}, Condition(QStringLiteral("[id] = ?"), {empty}));
     EXPECT_EQ(count(QStringLiteral("select count(distinct [PrtInfo.id]) from [PrtInfo_v] where [Trash] = ?"), {false}), 1);
     EXPECT_THROW(Condition(QStringLiteral("[id] = ? and [x] = ?"), {1}), Error);
+}
+
+TEST_F(DbTest, IntegrityCheckFindsOverwrittenPagesAndAShortFile)
+{
+    // Enough rows for many pages, then the file closed and damaged.
+    db->transaction([&] {
+        for (int i = 0; i < 2000; ++i)
+            db->insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), i},
+                                                      {QStringLiteral("PartName"), QStringLiteral("p%1").arg(i)},
+                                                      {QStringLiteral("StringValue"), QString(200, u'x')}});
+    });
+    db.reset();
+    const QByteArray sound = readWholeFile(file());
+    ASSERT_GT(sound.size(), 4096 * 40);
+    ASSERT_FALSE(QFile::exists(file() + QStringLiteral("-wal")) && QFileInfo(file() + QStringLiteral("-wal")).size() > 0);
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        bool damaged;
+    };
+    const std::vector<Case> cases = {
+        {"sound", [](QByteArray&) {}, false},
+        {"a page overwritten", [](QByteArray& b) { b.replace(4096 * 20, 4096, QByteArray(4096, '\xff')); }, true},
+        {"one byte short", [](QByteArray& b) { b.chop(1); }, true},
+        {"a page short", [](QByteArray& b) { b.chop(4096); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = sound;
+        c.damage(bytes);
+        {
+            QFile f(file());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        QStringList problems;
+        try {
+            Database check(file(), Database::Access::ReadOnly);
+            problems = check.checkIntegrity();
+        } catch (const Error& e) {
+            problems.append(e.message()); // a header too damaged to open is reported on opening
+        }
+        EXPECT_EQ(!problems.isEmpty(), c.damaged) << problems.join(u'\n').toStdString();
+        if (c.damaged && !problems.isEmpty())
+            EXPECT_TRUE(problems[0].contains(QStringLiteral("损坏")) || problems[0].contains(QStringLiteral("无法打开")))
+                << problems[0].toStdString();
+    }
+}
+
+TEST_F(DbTest, CheckWorksOnReadOnlyMedia)
+{
+    TmpfsMount m(dir.filePath(QStringLiteral("media")), "4m");
+    if (!m.ok())
+        GTEST_SKIP() << TmpfsMount::skipReason();
+    db.reset();
+    const QString copy = m.path() + QStringLiteral("/Data.db");
+    ASSERT_TRUE(QFile::copy(file(), copy));
+    ASSERT_TRUE(m.makeReadOnly());
+    Database check(copy, Database::Access::ReadOnly);
+    EXPECT_EQ(check.checkIntegrity(), QStringList());
+    EXPECT_EQ(check.checkSchema(), QStringList());
+    EXPECT_EQ(QDir(m.path()).entryList(QDir::Files), QStringList{QStringLiteral("Data.db")});
+}
+
+TEST(DataFolder, FailedCreationNamesTheCauseAndLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* size;
+        bool readOnly;
+        QString cause;
+    };
+    const std::vector<Case> cases = {
+        {"a full disk", "16k", false, QStringLiteral("磁盘空间不足")},
+        {"read-only media", "64k", true, QStringLiteral("文件夹只读")},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmpfsMount m(dir.filePath(QString::fromLatin1(c.name)), c.size);
+        if (!m.ok() || (c.readOnly && !m.makeReadOnly())) {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << TmpfsMount::skipReason() << "\n";
+            continue;
+        }
+        try {
+            Database::createDataFolder(m.path() + QStringLiteral("/Company/Data"));
+            ADD_FAILURE() << "created";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(c.cause)) << e.message().toStdString();
+        }
+        EXPECT_EQ(QDir(m.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
 }
 
 TEST(Password, SaltedHashesVerifyTrimmedPasswords)
