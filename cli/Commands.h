@@ -13,6 +13,7 @@ int runEval(const QStringList& args);
 int runCalc(const QStringList& args);
 int runDb(const QStringList& args);
 int runPrint(const QStringList& args);
+int runLibrary(const QStringList& args);
 
 // UTF-8 output on standard output / standard error.
 void out(const QString& text);

@@ -36,7 +36,10 @@ const char* kUsage =
     "       zqbp-batch eval TEMPLATE.tpl [-v VALUES] [--display]\n"
     "       zqbp-batch calc FORMULA [--var NAME=VALUE]...\n"
     "       zqbp-batch db init|check [DATA_FOLDER]\n"
-    "       zqbp-batch print TEMPLATE.tpl [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N]\n";
+    "       zqbp-batch print TEMPLATE.tpl [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N]\n"
+    "       zqbp-batch library dump [Templates.dat] | build JSON -o Templates.dat | add GROUP_PATH FILE.tpl --name NAME\n"
+    "                  [--cheque] | group add|rename PATH NAME | group remove PATH | move PATH TARGET_GROUP_PATH\n"
+    "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n";
 
 } // namespace
 
@@ -67,6 +70,7 @@ int main(int argc, char** argv)
         {QStringLiteral("eval"), zq::cli::runEval},
         {QStringLiteral("calc"), zq::cli::runCalc},
         {QStringLiteral("print"), zq::cli::runPrint},
+        {QStringLiteral("library"), zq::cli::runLibrary},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) {
