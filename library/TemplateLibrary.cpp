@@ -295,6 +295,7 @@ void TZqLibrary::Load()
 {
     m_loaded = false;
     m_root = std::make_unique<TZqNode>(nullptr, nkRoot, QString::fromUtf16(kRootCaption));
+    ++m_generation;
     ReadFromDisk();
     m_loaded = true;
 }
@@ -305,12 +306,14 @@ void TZqLibrary::ReadFromDisk()
     const QString path = LibraryPath();
     if (!QFileInfo::exists(path)) {
         m_root = std::make_unique<TZqNode>(nullptr, nkRoot, QString::fromUtf16(kRootCaption));
+        ++m_generation;
         m_onDisk.clear();
         m_existed = false;
         return;
     }
     QByteArray bytes = zq::readWholeFile(path);
     m_root = ReadLibrary(bytes, path);
+    ++m_generation;
     m_onDisk = std::move(bytes);
     m_existed = true;
 }
@@ -358,6 +361,7 @@ template <class F> auto TZqLibrary::Change(std::vector<const TZqNode*> nodes, F&
     }
     const QByteArray before = m_onDisk;
     const bool existed = m_existed;
+    ++m_generation; // nodes may be freed or moved from here on
     try {
         auto result = apply(found);
         Save();

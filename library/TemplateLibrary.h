@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -107,6 +108,9 @@ public:
     // Re-reads Templates.dat when another program changed it; true when it did
     // (the old nodes are then gone).
     bool Refresh();
+    // Counts the changes of the tree: a view holding node pointers from an
+    // older generation must refill before it uses them.
+    quint64 Generation() const { return m_generation; }
 
     // Changes. Each writes Templates.dat at once and returns the node in the
     // current tree. Throws zq::Error (nothing changed on disk then).
@@ -144,6 +148,7 @@ private:
     bool m_loaded = false;
     QByteArray m_onDisk; // the bytes last read or written
     bool m_existed = false;
+    quint64 m_generation = 0;
 };
 
 // The files deleted with a template (".tpl", ".rlt", ".scm"); its print

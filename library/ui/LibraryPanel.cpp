@@ -15,6 +15,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -38,12 +39,11 @@ public:
     }
 
 protected:
-    const TZqNode* Dragged() const { return NodeOf(currentItem()); }
-
     void dragMoveEvent(QDragMoveEvent* e) override
     {
         QTreeWidget::dragMoveEvent(e);
-        if (e->source() == this && CanDrop(Dragged(), NodeOf(itemAt(e->position().toPoint()))))
+        const TZqNode* dragged = m_panel->Selected();
+        if (e->source() == this && CanDrop(dragged, NodeOf(itemAt(e->position().toPoint()))))
             e->acceptProposedAction();
         else
             e->ignore();
@@ -51,8 +51,8 @@ protected:
 
     void dropEvent(QDropEvent* e) override
     {
+        const TZqNode* dragged = m_panel->Selected();
         const TZqNode* target = NodeOf(itemAt(e->position().toPoint()));
-        const TZqNode* dragged = Dragged();
         e->setDropAction(Qt::IgnoreAction);
         e->accept();
         if (e->source() == this && CanDrop(dragged, target))
@@ -157,9 +157,49 @@ bool TLibraryPanel::LoadLibrary()
     return ok;
 }
 
-void TLibraryPanel::Refill() { FillTree(m_tree, m_library.Root(), true); }
+namespace {
 
-const TZqNode* TLibraryPanel::Selected() const { return NodeOf(m_tree->currentItem()); }
+// An entry named by the texts from the top down: it survives a refill.
+QString textPath(const QTreeWidgetItem* item)
+{
+    QString key;
+    for (; item; item = item->parent())
+        key.prepend(item->text(0) + u'\x1f');
+    return key;
+}
+
+} // namespace
+
+void TLibraryPanel::Refill()
+{
+    // The entries hold nodes: the open groups and the selection are kept by
+    // their texts, which outlive the nodes.
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->isExpanded())
+            expanded.insert(textPath(*it));
+    const QString current = textPath(m_tree->currentItem());
+    FillTree(m_tree, m_library.Root(), true);
+    m_filled = m_library.Generation();
+    if (expanded.isEmpty() && current.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const QString key = textPath(*it);
+        if (expanded.contains(key))
+            (*it)->setExpanded(true);
+        if (key == current)
+            m_tree->setCurrentItem(*it);
+    }
+}
+
+const TZqNode* TLibraryPanel::Selected()
+{
+    // The library may have been changed elsewhere (the main window's
+    // my-templates command, a re-read): the entries' nodes are then stale.
+    if (m_filled != m_library.Generation())
+        Refill();
+    return NodeOf(m_tree->currentItem());
+}
 
 void TLibraryPanel::Select(const TZqNode* node)
 {

@@ -55,7 +55,8 @@ public:
     void DropOn(const TZqNode* dragged, const TZqNode* target);
 
     QTreeWidget* Tree() const { return m_tree; }
-    const TZqNode* Selected() const;
+    // The selected node (the tree is refilled first when the library changed).
+    const TZqNode* Selected();
     void Select(const TZqNode* node);
     QAction* Action(const QString& caption) const;
 
@@ -71,5 +72,6 @@ private:
     TLibraryQuestions& m_ask;
     QTreeWidget* m_tree = nullptr;
     bool m_designRight = false;
+    quint64 m_filled = ~0ull; // the library generation the entries show
     QList<QAction*> m_actions;
 };

@@ -165,6 +165,28 @@ TEST_F(PanelTest, NewTemplateCreatesTheFileAndOpensTheDesigner)
     EXPECT_EQ(panel->Selected(), t);
 }
 
+TEST_F(PanelTest, ARefillKeepsOpenGroupsAndFollowsChangesMadeElsewhere)
+{
+    ItemOf(panel->Tree(), lib->FindByPath(u8("物流")))->setExpanded(true);
+    select("发票/商业销售统一发票");
+    ask.inputs = {u8("新分组")};
+    panel->Select(lib->Root());
+    panel->NewGroup();
+    EXPECT_TRUE(ItemOf(panel->Tree(), lib->FindByPath(u8("物流")))->isExpanded());
+    EXPECT_TRUE(ItemOf(panel->Tree(), lib->FindByPath(u8("发票")))->isExpanded());
+
+    // The main window marks a my-template; another copy adds a group: the
+    // panel's entries then name nodes of an older tree and are refilled.
+    select("物流/快递运单");
+    lib->SetMyTemplate(lib->FindByPath(u8("物流/快递运单")), u8("运单"));
+    TZqLibrary other(folder());
+    other.Load();
+    other.AddGroup(other.Root(), u8("他人的分组"));
+    lib->Refresh();
+    EXPECT_EQ(panel->Selected(), lib->FindByPath(u8("物流/快递运单")));
+    EXPECT_TRUE(ItemOf(panel->Tree(), lib->FindByPath(u8("他人的分组"))));
+}
+
 TEST_F(PanelTest, PropertiesRenameAndTellTheTabs)
 {
     QString renamed;
