@@ -25,7 +25,7 @@ QApplication& app()
 }
 
 // The data folder with the large library, written once.
-const QString& folder()
+QString folder()
 {
     static QTemporaryDir dir;
     static const bool made = [] {
