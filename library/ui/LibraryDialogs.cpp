@@ -158,9 +158,10 @@ void TfrmImportTemp::btnOKClick()
         return;
     }
     if (m_file.isEmpty()) {
+        // The file chosen now is shown first; OK takes it the next time.
         m_ask.ShowError(QStringLiteral("请选择模板文件！"));
-        if (!btnBrowseClick())
-            return;
+        btnBrowseClick();
+        return;
     }
     QString message;
     if (ckbCheque->isChecked() && !CheckChequeTemplate(Preview->Template(), message)) {

@@ -446,12 +446,8 @@ void TLibraryPanel::DeleteRedundant()
         QStringList names;
         for (const QString& f : files)
             names.append(QFileInfo(f).fileName());
-        if (files.isEmpty()) {
-            m_ask.ShowInfo(QStringLiteral("没有冗余的模板文件。"));
-            return nullptr;
-        }
         // Deleting files is not undone: the user sees the list first.
-        if (!m_ask.AskYesNo(QStringLiteral("以下文件不属于任何模板，确实要删除吗？\r\n") + names.join(QStringLiteral("\r\n"))))
+        if (!files.isEmpty() && !m_ask.AskYesNo(QStringLiteral("以下文件不属于任何模板，确实要删除吗？\r\n") + names.join(QStringLiteral("\r\n"))))
             return nullptr;
         m_library.DeleteFiles(files);
         m_ask.ShowInfo(QStringLiteral("处理完成！"));

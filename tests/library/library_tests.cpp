@@ -537,4 +537,23 @@ TEST_F(LibraryTest, TheFirstRunLibraryHoldsTheSamplesInGroups)
     EXPECT_TRUE(QFileInfo::exists(empty.LibraryPath()));
 }
 
+TEST_F(LibraryTest, OnlyTheFirstRunBringsTheSamples)
+{
+    const QString data = file(u8("home/Data"));
+    qputenv("ZQBP_DATA", data.toUtf8());
+    qputenv("ZQBP_SAMPLES", samplesDir().toUtf8());
+    EXPECT_EQ(zq::prepareLibraryDataFolder(), data);
+    EXPECT_TRUE(QFileInfo::exists(data + u8("/Data.db")));
+    TZqLibrary lib(data);
+    lib.Load();
+    EXPECT_EQ(TemplatesInOrder(*lib.Root()).size(), 6u);
+    // An existing folder is left as it is: a deleted sample stays deleted.
+    lib.RemoveGroup(lib.FindByPath(u8("物流")));
+    zq::prepareLibraryDataFolder();
+    lib.Load();
+    EXPECT_EQ(TemplatesInOrder(*lib.Root()).size(), 4u);
+    qunsetenv("ZQBP_DATA");
+    qunsetenv("ZQBP_SAMPLES");
+}
+
 } // namespace

@@ -256,8 +256,10 @@ TEST_F(PanelTest, ImportChecksTheChequeFieldsThenAddsTheTemplate)
         dlg.ckbCheque->setChecked(true);
         dlg.btnOKClick(); // no name
         dlg.edtName->setText(u8("现金支票"));
-        dlg.btnOKClick(); // no file: the file dialog opens again and gives one, which fails the check
+        dlg.btnOKClick(); // no file: the file dialog opens again and gives one, shown first
         EXPECT_EQ(dlg.FileName(), bad);
+        EXPECT_EQ(d.result(), 0);
+        dlg.btnOKClick(); // it fails the check
         return d.result();
     };
     panel->Import();
@@ -308,6 +310,9 @@ TEST_F(PanelTest, TidyListsTheFilesAndAsksFirst)
     EXPECT_FALSE(QFileInfo::exists(file(u8("old.tpl"))));
     EXPECT_TRUE(QFileInfo::exists(file(u8("old.sch"))));
     EXPECT_EQ(ask.log.last(), u8("info:处理完成！"));
+    ask.log.clear();
+    panel->DeleteRedundant(); // nothing left: nothing asked
+    EXPECT_EQ(ask.log, QStringList{u8("info:处理完成！")});
 }
 
 TEST_F(PanelTest, DropAsksAndMoves)
