@@ -346,8 +346,11 @@ template <class F> auto TZqLibrary::Change(std::vector<const TZqNode*> nodes, F&
             throw Error(QStringLiteral("所选的模板或分组已被另一个程序修改或删除，请重新选择！"));
     QLockFile lock(LibraryPath() + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);
-    if (!lock.tryLock(5000))
-        throw Error(QStringLiteral("模板库正被另一个程序修改，请稍后再试！"));
+    if (!lock.tryLock(5000)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            throw Error(QStringLiteral("模板库正被另一个程序修改，请稍后再试！"));
+        throw Error(QStringLiteral("无法写入模板库文件“%1”：数据文件夹不可写").arg(QDir::toNativeSeparators(LibraryPath())));
+    }
     std::vector<Locator> where;
     for (const TZqNode* n : nodes)
         where.emplace_back(n);

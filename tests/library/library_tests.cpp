@@ -9,6 +9,7 @@
 #include "library/SampleLibrary.h"
 
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace {
 
@@ -458,6 +459,22 @@ TEST_F(LibraryTest, AWriteThatFailsLeavesFileAndTreeAsTheyWere)
     EXPECT_EQ(libraryBytes(), before);
     EXPECT_EQ(lib.Root()->Children.size(), 1u);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{u8("Templates.dat")});
+}
+
+TEST_F(LibraryTest, AChangeWaitsForTheOtherCopysLock)
+{
+    TZqLibrary lib(folder());
+    lib.Load();
+    QLockFile held(lib.LibraryPath() + u8(".lock"));
+    ASSERT_TRUE(held.tryLock());
+    try {
+        lib.AddGroup(lib.Root(), u8("甲"));
+        ADD_FAILURE() << "changed under another copy's lock";
+    } catch (const zq::Error& e) {
+        EXPECT_EQ(e.message(), u8("模板库正被另一个程序修改，请稍后再试！"));
+    }
+    held.unlock();
+    EXPECT_NO_THROW(lib.AddGroup(lib.Root(), u8("甲")));
 }
 
 // ---------------------------------------------------------------- new templates
