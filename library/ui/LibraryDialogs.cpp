@@ -46,6 +46,7 @@ TfrmNewTemp::TfrmNewTemp(TZqLibrary& library, TLibraryQuestions& ask, bool prope
     edtHeight = new QLineEdit(QStringLiteral("297"), this);
     edtPicture = new QLineEdit(this);
     auto* browse = new QPushButton(QStringLiteral("浏览..."), this);
+    browse->setAutoDefault(false); // Enter means OK
     auto* picture = new QHBoxLayout;
     picture->addWidget(edtPicture);
     picture->addWidget(browse);
@@ -113,6 +114,7 @@ TfrmImportTemp::TfrmImportTemp(TLibraryQuestions& ask, QWidget* parent) : QDialo
     edtName = new QLineEdit(this);
     ckbCheque = new QCheckBox(QStringLiteral("支票模板"), this);
     auto* browse = new QPushButton(QStringLiteral("浏览"), this);
+    browse->setAutoDefault(false); // Enter means OK
     Preview = new TZqBPInput(this);
     Preview->setMinimumSize(480, 300);
     auto* top = new QHBoxLayout;
@@ -202,6 +204,9 @@ TfrmManageMyTemp::TfrmManageMyTemp(TZqLibrary& library, TLibraryQuestions& ask, 
     connect(add, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(remove, &QPushButton::clicked, this, [this] { btnRemoveClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    add->setAutoDefault(false);
+    remove->setAutoDefault(false);
+    close->setDefault(true);
     Refill();
     resize(640, 420);
 }
@@ -292,13 +297,16 @@ TfrmFindTmpl::TfrmFindTmpl(TZqLibrary& library, TLibraryQuestions& ask, QWidget*
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
     connect(find, &QPushButton::clicked, this, [this] { btnFindClick(); });
-    connect(edtFind, &QLineEdit::returnPressed, this, [this] { btnFindClick(); });
     connect(lstResult, &QListWidget::itemClicked, this, [this] { ResultClicked(); });
     connect(lstResult, &QListWidget::itemDoubleClicked, this, [this] { btnOpenClick(); });
     connect(addMy, &QPushButton::clicked, this, [this] { btnAddMyClick(); });
     connect(open, &QPushButton::clicked, this, [this] { btnOpenClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    find->setAutoDefault(false);
+    // Enter searches; it never adds to my templates or opens by accident.
+    addMy->setAutoDefault(false);
+    open->setAutoDefault(false);
+    close->setAutoDefault(false);
+    find->setDefault(true);
     resize(900, 520);
 }
 

@@ -143,6 +143,26 @@ TEST(LibraryFile, RefusesDamagedFilesNamingThem)
     EXPECT_NO_THROW(ReadLibrary(nested(60), u8("T.dat")));
 }
 
+TEST(LibraryFile, DamagedBytesEitherReadOrAreRefusedNeverCrash)
+{
+    const QByteArray good = sampleFile();
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = good;
+        for (int n = 1 + next() % 4; n > 0; --n)
+            bytes[next() % bytes.size()] = static_cast<char>(next() >> 24);
+        try {
+            const auto root = ReadLibrary(bytes, u8("T.dat"));
+            // What is read is a proper tree that writes back.
+            EXPECT_EQ(root->Kind, nkRoot);
+            for (const TZqNode* t : TemplatesInOrder(*root))
+                EXPECT_TRUE(t->Children.empty());
+        } catch (const zq::Error&) {
+        }
+    }
+}
+
 TEST_F(LibraryTest, ADamagedFileIsKeptAndNoChangeOverwritesIt)
 {
     const QByteArray damaged = sampleFile().first(40);

@@ -345,7 +345,10 @@ TEST_F(PanelTest, TheSearchWindowFindsMarksAndOpens)
     dlg.btnFindClick();
     EXPECT_EQ(ask.log, QStringList({u8("error:请先查找并选择模板！"), u8("error:请输入查找条件!")}));
     dlg.edtFind->setText(u8(" 发票  快递"));
-    dlg.btnFindClick();
+    dlg.show();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dlg.edtFind, &enter); // Enter in the box searches, nothing else
+    EXPECT_EQ(ask.log.size(), 2);
     ASSERT_EQ(dlg.lstResult->count(), 3);
     EXPECT_EQ(dlg.lstResult->item(2)->text(), u8("物流->快递运单"));
     EXPECT_EQ(dlg.lblCount->text(), u8("符合条件的模板有3个。"));
