@@ -322,7 +322,9 @@ bool TZqLibrary::Refresh()
 {
     const QString path = LibraryPath();
     const bool exists = QFileInfo::exists(path);
-    if (exists == m_existed && (!exists || zq::readWholeFile(path) == m_onDisk))
+    // A file deleted under us is no empty library: the tree in memory is the
+    // last good copy, and the next change writes it back.
+    if (!exists || (m_existed && zq::readWholeFile(path) == m_onDisk))
         return false;
     ReadFromDisk();
     m_loaded = true;

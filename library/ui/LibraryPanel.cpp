@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSet>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -56,7 +57,7 @@ protected:
         e->setDropAction(Qt::IgnoreAction);
         e->accept();
         if (e->source() == this && CanDrop(dragged, target))
-            m_panel->DropOn(dragged, target);
+            m_panel->DropLater(dragged, target);
     }
 
     void keyPressEvent(QKeyEvent* e) override
@@ -474,6 +475,21 @@ void TLibraryPanel::ManageMyTemplates()
         if (OnMyTemplatesChanged)
             OnMyTemplatesChanged();
         return nullptr;
+    });
+}
+
+void TLibraryPanel::DropLater(const TZqNode* dragged, const TZqNode* target)
+{
+    // The question is asked once the drag has ended, with the nodes found
+    // again then: the tree may have been refilled meanwhile.
+    auto key = [this](const TZqNode* n) { return n->IsTemplate() ? n->FileName : u'/' + m_library.PathOf(n); };
+    QTimer::singleShot(0, this, [this, from = key(dragged), to = key(target)] {
+        auto find = [this](const QString& k) {
+            return k.startsWith(u'/') ? m_library.FindByPath(k.mid(1)) : m_library.FindById(k);
+        };
+        Selected(); // refills when the library changed
+        if (const TZqNode *d = find(from), *t = find(to); d && t)
+            DropOn(d, t);
     });
 }
 

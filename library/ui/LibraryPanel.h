@@ -53,6 +53,8 @@ public:
     void ManageMyTemplates();
     // A drop of `dragged` on `target` (after the tree accepted it): confirm and move.
     void DropOn(const TZqNode* dragged, const TZqNode* target);
+    // The same, from the tree's drop: run after the drag has ended.
+    void DropLater(const TZqNode* dragged, const TZqNode* target);
 
     QTreeWidget* Tree() const { return m_tree; }
     // The selected node (the tree is refilled first when the library changed).

@@ -467,6 +467,19 @@ TEST_F(LibraryTest, TwoCopiesKeepEachOthersChanges)
     EXPECT_EQ(c.Root()->Children[0]->Name, u8("乙"));
 }
 
+TEST_F(LibraryTest, ALibraryFileDeletedUnderUsIsWrittenBackWhole)
+{
+    TZqLibrary lib(folder());
+    lib.Load();
+    lib.AddGroup(lib.Root(), u8("甲"));
+    QFile::remove(lib.LibraryPath());
+    EXPECT_FALSE(lib.Refresh());
+    lib.AddGroup(lib.Root(), u8("乙"));
+    TZqLibrary fresh(folder());
+    fresh.Load();
+    EXPECT_EQ(fresh.Root()->Children.size(), 2u);
+}
+
 TEST_F(LibraryTest, AWriteThatFailsLeavesFileAndTreeAsTheyWere)
 {
     TZqLibrary lib(folder());

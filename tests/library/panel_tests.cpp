@@ -322,6 +322,14 @@ TEST_F(PanelTest, DropAsksAndMoves)
     panel->DropOn(cheque, lib->FindByPath(u8("发票")));
     EXPECT_EQ(ask.log, QStringList{u8("ask:确实将模板<转账支票>及其包含的模板移动到分组<发票>吗？")});
     EXPECT_TRUE(lib->FindByPath(u8("发票/转账支票")));
+    // From the tree: asked once the drag has ended.
+    ask.log.clear();
+    ask.yes = {true};
+    panel->DropLater(lib->FindByPath(u8("物流")), lib->FindByPath(u8("发票")));
+    EXPECT_TRUE(ask.log.isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(ask.log, QStringList{u8("ask:确实将分组<物流>及其包含的模板移动到分组<发票>吗？")});
+    EXPECT_TRUE(lib->FindByPath(u8("发票/物流/商品标签")));
     // A refused target asks nothing.
     ask.log.clear();
     panel->DropOn(lib->FindByPath(u8("发票")), lib->FindByPath(u8("发票/转账支票")));
