@@ -113,7 +113,8 @@ void writeNode(zq::ByteWriter& w, const TZqNode& n)
         writeNode(w, *c);
 }
 
-template <class F> void preOrder(const TZqNode& n, F&& f)
+template <class F>
+void preOrder(const TZqNode& n, F&& f)
 {
     f(n);
     for (const auto& c : n.Children)
@@ -131,8 +132,8 @@ std::unique_ptr<TZqNode> ReadLibrary(QByteArrayView data, const QString& fileNam
             throw Error(QStringLiteral("文件末尾有 %1 个多余的字节").arg(r.remaining()));
         return root;
     } catch (const Error& e) {
-        throw Error(QStringLiteral("模板库文件“%1”已损坏，无法读取：%2")
-                        .arg(QDir::toNativeSeparators(fileName), e.message()));
+        throw Error(
+            QStringLiteral("模板库文件“%1”已损坏，无法读取：%2").arg(QDir::toNativeSeparators(fileName), e.message()));
     }
 }
 
@@ -145,8 +146,8 @@ QByteArray WriteLibrary(const TZqNode& root)
 
 QString NewTemplateId()
 {
-    return QStringLiteral("__") + QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128)).toUpper() +
-           QStringLiteral("__");
+    return QStringLiteral("__") + QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128)).toUpper()
+           + QStringLiteral("__");
 }
 
 void CheckNameText(const QString& name)
@@ -223,7 +224,10 @@ QString MoveQuestion(const TZqNode& dragged, const TZqNode& target)
     return pattern.arg(dragged.Name, target.Name);
 }
 
-QStringList TemplateFileExtensions() { return {QStringLiteral(".tpl"), QStringLiteral(".rlt"), QStringLiteral(".scm")}; }
+QStringList TemplateFileExtensions()
+{
+    return {QStringLiteral(".tpl"), QStringLiteral(".rlt"), QStringLiteral(".scm")};
+}
 
 // ---------------------------------------------------------------- the library
 
@@ -257,8 +261,8 @@ public:
         TZqNode* n = &root;
         for (const Step& s : m_steps) {
             TZqNode* next = nullptr;
-            if (s.index >= 0 && s.index < static_cast<int>(n->Children.size()) &&
-                n->Children[s.index]->Name == s.name && !n->Children[s.index]->IsTemplate())
+            if (s.index >= 0 && s.index < static_cast<int>(n->Children.size()) && n->Children[s.index]->Name == s.name
+                && !n->Children[s.index]->IsTemplate())
                 next = n->Children[s.index].get();
             for (size_t i = 0; !next && i < n->Children.size(); ++i)
                 if (n->Children[i]->Name == s.name && !n->Children[i]->IsTemplate())
@@ -281,7 +285,8 @@ private:
 };
 
 TZqLibrary::TZqLibrary(const QString& dataFolder)
-    : m_folder(QDir::cleanPath(dataFolder)), m_root(std::make_unique<TZqNode>(nullptr, nkRoot, QString::fromUtf16(kRootCaption)))
+    : m_folder(QDir::cleanPath(dataFolder)),
+      m_root(std::make_unique<TZqNode>(nullptr, nkRoot, QString::fromUtf16(kRootCaption)))
 {
 }
 
@@ -339,10 +344,12 @@ void TZqLibrary::Save()
     m_existed = true;
 }
 
-template <class F> auto TZqLibrary::Change(std::vector<const TZqNode*> nodes, F&& apply)
+template <class F>
+auto TZqLibrary::Change(std::vector<const TZqNode*> nodes, F&& apply)
 {
     if (!m_loaded)
-        throw Error(QStringLiteral("模板库文件“%1”未能读取，不能修改模板库！").arg(QDir::toNativeSeparators(LibraryPath())));
+        throw Error(
+            QStringLiteral("模板库文件“%1”未能读取，不能修改模板库！").arg(QDir::toNativeSeparators(LibraryPath())));
     for (const TZqNode* n : nodes)
         if (!n || !n->IsWithin(m_root.get()))
             throw Error(QStringLiteral("所选的模板或分组已被另一个程序修改或删除，请重新选择！"));
@@ -351,7 +358,8 @@ template <class F> auto TZqLibrary::Change(std::vector<const TZqNode*> nodes, F&
     if (!lock.tryLock(5000)) {
         if (lock.error() == QLockFile::LockFailedError)
             throw Error(QStringLiteral("模板库正被另一个程序修改，请稍后再试！"));
-        throw Error(QStringLiteral("无法写入模板库文件“%1”：数据文件夹不可写").arg(QDir::toNativeSeparators(LibraryPath())));
+        throw Error(
+            QStringLiteral("无法写入模板库文件“%1”：数据文件夹不可写").arg(QDir::toNativeSeparators(LibraryPath())));
     }
     std::vector<Locator> where;
     for (const TZqNode* n : nodes)
@@ -579,7 +587,8 @@ void TZqLibrary::ExportTemplate(const TZqNode* tpl, const QString& target) const
 QStringList TZqLibrary::RedundantFiles()
 {
     if (!m_loaded)
-        throw Error(QStringLiteral("模板库文件“%1”未能读取，不能整理模板文件！").arg(QDir::toNativeSeparators(LibraryPath())));
+        throw Error(
+            QStringLiteral("模板库文件“%1”未能读取，不能整理模板文件！").arg(QDir::toNativeSeparators(LibraryPath())));
     Refresh();
     const QStringList known = idsUnder(*m_root);
     const QSet<QString> ids(known.begin(), known.end());

@@ -139,7 +139,8 @@ public:
 
 private:
     class Locator;
-    template <class F> auto Change(std::vector<const TZqNode*> nodes, F&& apply);
+    template <class F>
+    auto Change(std::vector<const TZqNode*> nodes, F&& apply);
     void Save();
     void ReadFromDisk();
 

@@ -32,7 +32,8 @@ QString folder()
         TZqNode root(nullptr, nkRoot, QStringLiteral("模板列表"));
         int n = 0;
         for (int f = 0; f < 25; ++f) {
-            TZqNode* folderNode = root.Append(std::make_unique<TZqNode>(&root, nkGroup, QStringLiteral("部门%1").arg(f)));
+            TZqNode* folderNode = root.Append(
+                std::make_unique<TZqNode>(&root, nkGroup, QStringLiteral("部门%1").arg(f)));
             for (int g = 0; g < 20; ++g) {
                 TZqNode* group = folderNode->Append(
                     std::make_unique<TZqNode>(folderNode, nkGroup, QStringLiteral("客户分组%1").arg(g)));

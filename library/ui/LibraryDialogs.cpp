@@ -59,7 +59,8 @@ TfrmNewTemp::TfrmNewTemp(TZqLibrary& library, TLibraryQuestions& ask, bool prope
                        static_cast<QWidget*>(edtPicture), static_cast<QWidget*>(browse)})
         w->setEnabled(!properties);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString f = m_ask.OpenFileName(QStringLiteral("选择背景图片"), QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"));
+        const QString f = m_ask.OpenFileName(QStringLiteral("选择背景图片"),
+                                             QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"));
         if (!f.isEmpty())
             edtPicture->setText(f);
     });

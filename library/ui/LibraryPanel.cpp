@@ -8,12 +8,12 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSet>
 #include <QTimer>
@@ -355,8 +355,8 @@ void TLibraryPanel::Import()
         return;
     bool done = false;
     Run([&] {
-        const TZqNode* added =
-            m_library.ImportTemplate(group, dlg.edtName->text(), dlg.FileName(), dlg.ckbCheque->isChecked());
+        const TZqNode* added = m_library.ImportTemplate(group, dlg.edtName->text(), dlg.FileName(),
+                                                        dlg.ckbCheque->isChecked());
         done = true;
         return added;
     });
@@ -448,7 +448,9 @@ void TLibraryPanel::DeleteRedundant()
         for (const QString& f : files)
             names.append(QFileInfo(f).fileName());
         // Deleting files is not undone: the user sees the list first.
-        if (!files.isEmpty() && !m_ask.AskYesNo(QStringLiteral("以下文件不属于任何模板，确实要删除吗？\r\n") + names.join(QStringLiteral("\r\n"))))
+        if (!files.isEmpty()
+            && !m_ask.AskYesNo(QStringLiteral("以下文件不属于任何模板，确实要删除吗？\r\n")
+                               + names.join(QStringLiteral("\r\n"))))
             return nullptr;
         m_library.DeleteFiles(files);
         m_ask.ShowInfo(QStringLiteral("处理完成！"));
@@ -488,7 +490,7 @@ void TLibraryPanel::DropLater(const TZqNode* dragged, const TZqNode* target)
             return k.startsWith(u'/') ? m_library.FindByPath(k.mid(1)) : m_library.FindById(k);
         };
         Selected(); // refills when the library changed
-        if (const TZqNode *d = find(from), *t = find(to); d && t)
+        if (const TZqNode* d = find(from), *t = find(to); d && t)
             DropOn(d, t);
     });
 }

@@ -6,7 +6,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-void TWidgetQuestions::ShowInfo(const QString& text) { QMessageBox::information(m_parent, QStringLiteral("提示"), text); }
+void TWidgetQuestions::ShowInfo(const QString& text)
+{
+    QMessageBox::information(m_parent, QStringLiteral("提示"), text);
+}
 
 void TWidgetQuestions::ShowError(const QString& text)
 {
@@ -16,7 +19,8 @@ void TWidgetQuestions::ShowError(const QString& text)
 bool TWidgetQuestions::AskYesNo(const QString& text)
 {
     return QMessageBox::question(m_parent, QStringLiteral("提示"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 bool TWidgetQuestions::InputText(const QString& caption, const QString& prompt, QString& text)

@@ -29,8 +29,8 @@ protected:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ZQBP_BATCH), QStringList{QStringLiteral("library")} + args);
         p.waitForFinished(60000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
     // A template file with the cheque fields.
     QString chequeFile()

@@ -16,8 +16,8 @@ namespace {
 // ---------------------------------------------------------------- the file format
 
 // The bytes of one record, written field by field in the documented order.
-void record(zq::ByteWriter& w, const char* name, int kind, const char* file, int cheque, std::int32_t r1, std::int32_t r2,
-            int my, const char* alias, int children)
+void record(zq::ByteWriter& w, const char* name, int kind, const char* file, int cheque, std::int32_t r1,
+            std::int32_t r2, int my, const char* alias, int children)
 {
     w.str(u8(name));
     w.u8(kind);
@@ -106,20 +106,23 @@ TEST(LibraryFile, RefusesDamagedFilesNamingThem)
         {"kind 3", [] { return withRoot(3, 0); }},
         {"negative count", [] { return withRoot(0, -1); }},
         {"huge count", [] { return withRoot(0, 0x7fffffff); }},
-        {"child claiming to be a root", [] {
+        {"child claiming to be a root",
+         [] {
              zq::ByteWriter w;
              record(w, "r", 0, "", 0, 0, 0, 0, "", 1);
              record(w, "c", 0, "", 0, 0, 0, 0, "", 0);
              return w.take();
          }},
-        {"template with children", [] {
+        {"template with children",
+         [] {
              zq::ByteWriter w;
              record(w, "r", 0, "", 0, 0, 0, 0, "", 1);
              record(w, "t", 2, "__X__", 0, 0, 0, 0, "", 1);
              record(w, "c", 1, "", 0, 0, 0, 0, "", 0);
              return w.take();
          }},
-        {"name longer than the file", [] {
+        {"name longer than the file",
+         [] {
              zq::ByteWriter w;
              w.i32(1000);
              w.bytes("abc");
@@ -291,9 +294,9 @@ TEST_F(SearchTest, DropTargetsAreGroupsOutsideTheDraggedNode)
     EXPECT_TRUE(CanDrop(bank, post));
     EXPECT_TRUE(CanDrop(firm, root.get()));
     EXPECT_TRUE(CanDrop(cheque, firm));
-    EXPECT_TRUE(CanDrop(cheque, bank)); // its own group: appended at the end
-    EXPECT_FALSE(CanDrop(bank, bank));  // onto itself
-    EXPECT_FALSE(CanDrop(bank, firm));  // onto its own subgroup
+    EXPECT_TRUE(CanDrop(cheque, bank));                   // its own group: appended at the end
+    EXPECT_FALSE(CanDrop(bank, bank));                    // onto itself
+    EXPECT_FALSE(CanDrop(bank, firm));                    // onto its own subgroup
     EXPECT_FALSE(CanDrop(post, post->Children[0].get())); // onto a template
     EXPECT_FALSE(CanDrop(root.get(), post));              // the root stays
     EXPECT_FALSE(CanDrop(nullptr, post));
@@ -545,7 +548,7 @@ TEST_F(LibraryTest, ANewTemplateIsBlankOfItsSizeInPixels)
     const QString id = CreateNewTemplateFile(lib, {u8("单据"), false, u8("210"), u8("297"), {}});
     TZqTemplate t;
     t.LoadFromFile(lib.TemplatePath(id));
-    EXPECT_EQ(t.TempWidth, 794);  // 793.7 px
+    EXPECT_EQ(t.TempWidth, 794);   // 793.7 px
     EXPECT_EQ(t.TempHeight, 1123); // 1122.5 px
     EXPECT_EQ(t.BkColor, 0xFFFFFFu);
     EXPECT_EQ(t.ItemCount(), 0);

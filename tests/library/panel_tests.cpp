@@ -2,12 +2,12 @@
 // checks in their order, the design right, and each command end to end.
 #include "LibraryFixture.h"
 
+#include "base/AtomicFile.h"
 #include "library/SampleLibrary.h"
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPanel.h"
 #include "library/ui/LibraryQuestions.h"
 #include "library/ui/LibraryTree.h"
-#include "base/AtomicFile.h"
 #include "view/Messages.h"
 #include "view/ZqBPInput.h"
 
@@ -51,7 +51,8 @@ public:
     int Exec(QDialog& d) override { return onExec ? onExec(d) : QDialog::Rejected; }
 
 private:
-    template <class T> static T pop(std::deque<T>& q, T none)
+    template <class T>
+    static T pop(std::deque<T>& q, T none)
     {
         if (q.empty())
             return none;
@@ -103,9 +104,9 @@ TEST_F(PanelTest, CommandsCheckTheSelectionAndTheRightInTheirOrder)
     panel->SetDesignRight(false);
     EXPECT_FALSE(panel->Tree()->dragEnabled());
     select("银行票据/转账支票");
-    panel->NewGroup();    // a template selected: the group message first
+    panel->NewGroup();       // a template selected: the group message first
     panel->DeleteTemplate(); // a template: then the right
-    panel->Import();      // the right before the kind of node
+    panel->Import();         // the right before the kind of node
     select("银行票据");
     panel->NewGroup();
     panel->TemplateProperties();
