@@ -622,3 +622,19 @@ void TZqLibrary::DeleteFiles(const QStringList& files)
     if (!failed.isEmpty())
         throw Error(QStringLiteral("无法删除文件：%1").arg(failed.join(QStringLiteral("，"))));
 }
+
+QString TemplateFileOfArgument(const QString& argument, const QString& dataFolder)
+{
+    if (QFileInfo(argument).isFile())
+        return argument;
+    TZqLibrary lib(dataFolder);
+    try {
+        lib.Load();
+    } catch (const Error&) {
+        return argument; // opening it then names the file that is missing
+    }
+    const TZqNode* n = lib.FindById(argument);
+    if (!n)
+        n = lib.FindByPath(argument);
+    return n && n->IsTemplate() ? lib.TemplatePath(n->FileName) : argument;
+}

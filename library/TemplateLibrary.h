@@ -152,6 +152,11 @@ private:
     quint64 m_generation = 0;
 };
 
+// A command-line TEMPLATE argument: a template file as it is, else a template
+// of the data folder's library named by its id or its path ("银行/转账支票");
+// else the argument unchanged (opening it reports the missing file).
+QString TemplateFileOfArgument(const QString& argument, const QString& dataFolder);
+
 // The files deleted with a template (".tpl", ".rlt", ".scm"); its print
 // format, counters and candidate lists stay.
 QStringList TemplateFileExtensions();

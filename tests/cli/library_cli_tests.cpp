@@ -79,6 +79,18 @@ TEST_F(LibraryCli, GroupsTemplatesSearchAndTheFileRoundTrip)
     EXPECT_FALSE(refused.err.isEmpty());
     EXPECT_EQ(run({u8("move"), u8("银行/对公"), u8("")}).status, 0);
 
+    // Other verbs take a library template by its path or id.
+    for (const QString& name : {u8("银行/转账支票"), id}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZQBP_DATA"), data());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZQBP_BATCH), {u8("eval"), name});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(u8("收款人="))) << name.toStdString();
+    }
+
     const QString exported = dir.filePath(QStringLiteral("out.tpl"));
     EXPECT_EQ(run({u8("export"), id, u8("-o"), exported}).status, 0);
     EXPECT_TRUE(QFileInfo::exists(exported));
