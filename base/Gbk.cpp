@@ -40,8 +40,12 @@ QByteArray toGbk(QStringView text, bool* lossy)
         return text.toLatin1();
     QStringEncoder& enc = gbkEncoder();
     QByteArray out = enc.encode(text);
+    // The converter's error flag survives resetState() (Qt 6.4), so it would
+    // call every later text lossy. A character GBK lacks becomes "?", and no
+    // GBK character has a "?" byte (trail bytes start at 0x40): more "?" out
+    // than in is the loss.
     if (lossy)
-        *lossy = enc.hasError();
+        *lossy = out.count('?') > text.count(u'?');
     return out;
 }
 

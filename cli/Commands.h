@@ -14,6 +14,7 @@ int runCalc(const QStringList& args);
 int runDb(const QStringList& args);
 int runPrint(const QStringList& args);
 int runUsers(const QStringList& args);
+int runLibrary(const QStringList& args);
 
 // UTF-8 output on standard output / standard error.
 void out(const QString& text);

@@ -4,11 +4,13 @@
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
+#include "library/TemplateLibrary.h"
 #include "model/TemplateJson.h"
 #include "model/TemplatePaint.h"
 #include "model/ZqGrid.h"
 #include "model/ZqTemplate.h"
 #include "platform/QtCanvas.h"
+#include "store/DataFolder.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -78,8 +80,10 @@ QStringList readValueLines(const QString& path)
     return lines;
 }
 
-void loadTemplate(TZqTemplate& t, const QString& path)
+void loadTemplate(TZqTemplate& t, const QString& argument)
 {
+    // A file, or a template of the library by its id or path.
+    const QString path = TemplateFileOfArgument(argument, dataFolder());
     try {
         t.LoadFromFile(path);
     } catch (const Error& e) {

@@ -38,7 +38,10 @@ const char* kUsage =
     "       zqbp-batch calc FORMULA [--var NAME=VALUE]...\n"
     "       zqbp-batch db init|check [DATA_FOLDER]\n"
     "       zqbp-batch print TEMPLATE.tpl|ID [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N] [--user NAME]\n"
-    "       zqbp-batch users list | add NAME [--admin] | passwd NAME | remove NAME\n";
+    "       zqbp-batch users list | add NAME [--admin] | passwd NAME | remove NAME\n"
+    "       zqbp-batch library dump [Templates.dat] | build JSON -o Templates.dat | add GROUP_PATH FILE.tpl --name NAME\n"
+    "                  [--cheque] | group add|rename PATH NAME | group remove PATH | move PATH TARGET_GROUP_PATH\n"
+    "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n";
 
 } // namespace
 
@@ -70,6 +73,7 @@ int main(int argc, char** argv)
         {QStringLiteral("calc"), zq::cli::runCalc},
         {QStringLiteral("print"), zq::cli::runPrint},
         {QStringLiteral("users"), zq::cli::runUsers},
+        {QStringLiteral("library"), zq::cli::runLibrary},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) {

@@ -1,0 +1,95 @@
+#include "SampleLibrary.h"
+
+#include "TemplateLibrary.h"
+#include "base/AtomicFile.h"
+#include "model/ZqTemplate.h"
+#include "store/DataFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+struct Sample {
+    const char16_t* group;
+    const char16_t* name;
+    const char16_t* file;
+    bool cheque;
+};
+
+// Groups as an office sorts its paper: bank, tax invoices, receipts, shipping.
+constexpr Sample kSamples[] = {
+    {u"银行票据", u"转账支票", u"cheque.tpl", true},
+    {u"发票", u"商业销售统一发票", u"invoice.tpl", false},
+    {u"发票", u"销售货物清单发票", u"detail-invoice.tpl", false},
+    {u"收付款凭证", u"收款收据", u"receipt.tpl", false},
+    {u"物流", u"快递运单", u"waybill.tpl", false},
+    {u"物流", u"商品标签", u"label.tpl", false},
+};
+
+QString programDirectory()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+} // namespace
+
+QString SampleTemplatesFolder()
+{
+    const QString dir = programDirectory();
+    QStringList candidates;
+    const QString env = qEnvironmentVariable("ZQBP_SAMPLES");
+    if (!env.isEmpty())
+        candidates << env;
+    candidates << dir + QStringLiteral("/samples") << dir + QStringLiteral("/../share/zqbp/samples")
+               << QStringLiteral(ZQBP_INSTALL_SAMPLES) << QStringLiteral(ZQBP_BUILD_SAMPLES);
+    for (const QString& c : candidates)
+        if (QFileInfo(c + QStringLiteral("/cheque.tpl")).isFile())
+            return QDir::cleanPath(c);
+    return {};
+}
+
+QStringList InstallSampleLibrary(const QString& dataFolder, const QString& samplesFolder)
+{
+    TZqLibrary library(dataFolder);
+    library.Load();
+    QStringList added;
+    for (const Sample& s : kSamples) {
+        const QString file = samplesFolder.isEmpty() ? QString() : samplesFolder + u'/' + QString::fromUtf16(s.file);
+        if (!QFileInfo(file).isFile())
+            continue;
+        const QString groupName = QString::fromUtf16(s.group);
+        const TZqNode* group = library.FindByPath(groupName);
+        if (!group)
+            group = library.AddGroup(library.Root(), groupName);
+        // The sample cheque shows how a cheque is filled in; it is marked as a
+        // cheque template without the import check, which asks for the fields
+        // of the cheque register that the sample does not have.
+        TZqTemplate tpl;
+        tpl.LoadFromFile(file);
+        const QString id = NewTemplateId();
+        tpl.SaveToFile(library.TemplatePath(id));
+        library.AddTemplate(group, QString::fromUtf16(s.name), id, s.cheque);
+        added << QString::fromUtf16(s.name);
+    }
+    // Without samples the library still starts with its top node on disk.
+    if (!QFileInfo::exists(library.LibraryPath()))
+        zq::writeFileAtomic(library.LibraryPath(), WriteLibrary(*library.Root()));
+    return added;
+}
+
+namespace zq {
+
+QString prepareLibraryDataFolder()
+{
+    const bool firstRun = !QFileInfo::exists(dataFolder());
+    const QString folder = prepareDataFolder();
+    if (firstRun)
+        InstallSampleLibrary(folder, SampleTemplatesFolder());
+    return folder;
+}
+
+} // namespace zq

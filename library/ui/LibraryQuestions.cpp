@@ -1,0 +1,50 @@
+#include "LibraryQuestions.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+void TWidgetQuestions::ShowInfo(const QString& text)
+{
+    QMessageBox::information(m_parent, QStringLiteral("提示"), text);
+}
+
+void TWidgetQuestions::ShowError(const QString& text)
+{
+    QMessageBox::critical(m_parent, QApplication::applicationDisplayName(), text);
+}
+
+bool TWidgetQuestions::AskYesNo(const QString& text)
+{
+    return QMessageBox::question(m_parent, QStringLiteral("提示"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+bool TWidgetQuestions::InputText(const QString& caption, const QString& prompt, QString& text)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = answer;
+    return ok;
+}
+
+QString TWidgetQuestions::OpenFileName(const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, caption, {}, filter);
+}
+
+QString TWidgetQuestions::SaveFileName(const QString& caption, const QString& filter, const QString& defaultSuffix)
+{
+    QFileDialog dlg(m_parent, caption, {}, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(defaultSuffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().constFirst();
+}
+
+int TWidgetQuestions::Exec(QDialog& dialog) { return dialog.exec(); }
