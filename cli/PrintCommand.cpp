@@ -1,10 +1,11 @@
 // print: the real print run, headless, with the print scheme and the
 // calibration of the settings file; one VALUES file per page. A library
-// template (given by its id) leaves its print records as the main window's
+// template (given by its id or library path) leaves its print records as the main window's
 // print does; a loose .tpl file records nothing.
 #include "Commands.h"
 
 #include "app/Users.h"
+#include "library/TemplateLibrary.h"
 #include "records/PrintRecords.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
@@ -30,22 +31,28 @@ struct LibraryTemplate {
     bool IsChequeTemplate = false;
 };
 
-// A .tpl file or any existing file is loose; anything else names a library
-// template by its id. (Library paths and the cheque flag come from the
-// library file; until it is read here, the id is the name and no template is
-// taken for a cheque template.)
+// A .tpl file or any existing file is loose; anything else names a template
+// of the data folder's library by its id or its path ("银行票据/转账支票").
 std::optional<LibraryTemplate> libraryTemplate(const QString& arg)
 {
     const QFileInfo f(arg);
     if (f.isFile() || arg.endsWith(QStringLiteral(".tpl"), Qt::CaseInsensitive))
         return std::nullopt;
-    LibraryTemplate t;
-    t.Id = arg;
-    t.Name = arg;
-    t.FileName = dataFile(arg + QStringLiteral(".tpl"));
-    if (arg.isEmpty() || arg.contains(u'/') || arg.contains(u'\\') || arg.startsWith(u'.') || !QFileInfo(t.FileName).isFile())
-        throw Error(QStringLiteral("找不到模板“%1”：既不是模板文件，也不是数据文件夹“%2”中模板的编号")
+    TZqLibrary lib(dataFolder());
+    lib.Load(); // a damaged library is named, never taken for an empty one
+    const TZqNode* n = lib.FindById(arg);
+    if (!n)
+        n = lib.FindByPath(arg);
+    if (!n || !n->IsTemplate())
+        throw Error(QStringLiteral("找不到模板“%1”：既不是模板文件，也不是数据文件夹“%2”中模板的编号或路径")
                         .arg(arg, QDir::toNativeSeparators(dataFolder())));
+    LibraryTemplate t;
+    t.Id = n->FileName;
+    t.Name = n->Name;
+    t.IsChequeTemplate = n->IsChequeTemplate;
+    t.FileName = lib.TemplatePath(n->FileName);
+    if (!QFileInfo(t.FileName).isFile())
+        throw Error(QStringLiteral("模板“%1”的文件“%2”不存在").arg(n->Name, QDir::toNativeSeparators(t.FileName)));
     return t;
 }
 

@@ -28,10 +28,21 @@ protected:
     {
         data = dir.filePath(QStringLiteral("Data"));
         ASSERT_EQ(batch({QStringLiteral("db"), QStringLiteral("init"), data}).status, 0);
+        const QString loose = dir.filePath(QStringLiteral("invoice.tpl"));
         ASSERT_EQ(batch({QStringLiteral("build"), QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.json"),
-                         QStringLiteral("-o"), data + QStringLiteral("/1001.tpl")})
+                         QStringLiteral("-o"), loose})
                       .status,
                   0);
+        // The bill joins the library as the program's import does; its id is new.
+        ASSERT_EQ(batch({QStringLiteral("library"), QStringLiteral("group"), QStringLiteral("add"), QString(),
+                         QStringLiteral("发票")})
+                      .status,
+                  0);
+        const Result added = batch({QStringLiteral("library"), QStringLiteral("add"), QStringLiteral("发票"), loose,
+                                    QStringLiteral("--name"), QStringLiteral("销售发票")});
+        ASSERT_EQ(added.status, 0) << added.err.toStdString();
+        id = added.out.trimmed();
+        ASSERT_FALSE(id.isEmpty());
     }
     Result batch(const QStringList& args, const QByteArray& input = {})
     {
@@ -52,6 +63,7 @@ protected:
                                  QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.values"), QStringLiteral("-o"), pdf()}
                      + more);
     }
+    QString id; // the bill's template id in the library
     QString pdf() const { return dir.filePath(QStringLiteral("out.pdf")); }
     qint64 count(const QString& sql)
     {
@@ -107,26 +119,26 @@ TEST_F(RecordsCli, UsersAreListedAddedGivenPasswordsAndRemoved)
 // (else the first administrator); a loose file leaves none.
 TEST_F(RecordsCli, PrintingALibraryTemplateRecordsItsPages)
 {
-    Result r = print(QStringLiteral("1001"));
+    Result r = print(id);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf()));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE TmpName = '1001' AND UserName = '系统管理员'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE TmpName = '%1' AND UserName = '系统管理员'").arg(id)), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent WHERE PartName = '购货单位' AND StringValue LIKE '杭州%'")),
               1);
 
     ASSERT_EQ(batch({QStringLiteral("users"), QStringLiteral("add"), s("李四")}).status, 0);
-    ASSERT_EQ(print(QStringLiteral("1001"), {QStringLiteral("--user"), s("李四")}).status, 0);
+    ASSERT_EQ(print(id, {QStringLiteral("--user"), s("李四")}).status, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE UserName = '李四'")), 1);
 
-    ASSERT_EQ(print(data + QStringLiteral("/1001.tpl")).status, 0);
+    ASSERT_EQ(print(data + u'/' + id + QStringLiteral(".tpl")).status, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
 
     // Refused before any paper: an unknown user, an unknown id, --user with a loose file.
     QFile::remove(pdf());
-    for (const QStringList& args : {QStringList{QStringLiteral("1001"), QStringLiteral("--user"), s("赵六")},
+    for (const QStringList& args : {QStringList{id, QStringLiteral("--user"), s("赵六")},
                                     QStringList{QStringLiteral("9999")},
-                                    QStringList{QStringLiteral("../Data/1001")},
-                                    QStringList{data + QStringLiteral("/1001.tpl"), QStringLiteral("--user"), s("李四")}}) {
+                                    QStringList{QStringLiteral("../Data/") + id},
+                                    QStringList{data + u'/' + id + QStringLiteral(".tpl"), QStringLiteral("--user"), s("李四")}}) {
         const Result f = print(args[0], args.mid(1));
         EXPECT_EQ(f.status, 1) << args.join(u' ').toStdString();
         EXPECT_FALSE(f.err.isEmpty());
@@ -144,7 +156,7 @@ TEST_F(RecordsCli, RefusedRecordsArePendingAndWrittenByTheNextPrint)
         db.exec(QStringLiteral("CREATE TRIGGER readonly BEFORE INSERT ON PrtInfo BEGIN SELECT RAISE(ABORT, "
                                "'attempt to write a readonly database'); END"));
     }
-    Result r = print(QStringLiteral("1001"));
+    Result r = print(id);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.contains(s("已打印 1 页")));
     EXPECT_TRUE(r.err.contains(s("下次启动时自动补写"))) << r.err.toStdString();
@@ -156,7 +168,7 @@ TEST_F(RecordsCli, RefusedRecordsArePendingAndWrittenByTheNextPrint)
         Database db(data + QStringLiteral("/Data.db"));
         db.exec(QStringLiteral("DROP TRIGGER readonly"));
     }
-    r = print(QStringLiteral("1001"));
+    r = print(id);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
     EXPECT_TRUE(QDir(data + u'/' + QString::fromUtf16(kPendingRecordsFolderName)).entryList(QDir::Files).isEmpty());
