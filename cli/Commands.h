@@ -4,6 +4,8 @@
 // one line on standard error with status 1.
 #include <QStringList>
 
+class TZqTemplate;
+
 namespace zq::cli {
 
 int runBuild(const QStringList& args);
@@ -13,6 +15,12 @@ int runEval(const QStringList& args);
 int runCalc(const QStringList& args);
 int runDb(const QStringList& args);
 int runPrint(const QStringList& args);
+int runOrder(const QStringList& args);
+int runClip(const QStringList& args);
+int runPaste(const QStringList& args);
+
+// Loads a template file; the error names the file.
+void loadTemplate(TZqTemplate& t, const QString& path);
 
 // UTF-8 output on standard output / standard error.
 void out(const QString& text);

@@ -36,7 +36,10 @@ const char* kUsage =
     "       zqbp-batch eval TEMPLATE.tpl [-v VALUES] [--display]\n"
     "       zqbp-batch calc FORMULA [--var NAME=VALUE]...\n"
     "       zqbp-batch db init|check [DATA_FOLDER]\n"
-    "       zqbp-batch print TEMPLATE.tpl [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N]\n";
+    "       zqbp-batch print TEMPLATE.tpl [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N]\n"
+    "       zqbp-batch order TEMPLATE.tpl [--auto] [-o OUT.tpl]\n"
+    "       zqbp-batch clip TEMPLATE.tpl NAME... -o BLOCK\n"
+    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n";
 
 } // namespace
 
@@ -67,6 +70,9 @@ int main(int argc, char** argv)
         {QStringLiteral("eval"), zq::cli::runEval},
         {QStringLiteral("calc"), zq::cli::runCalc},
         {QStringLiteral("print"), zq::cli::runPrint},
+        {QStringLiteral("order"), zq::cli::runOrder},
+        {QStringLiteral("clip"), zq::cli::runClip},
+        {QStringLiteral("paste"), zq::cli::runPaste},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) {
