@@ -33,19 +33,23 @@ QApplication& app()
     return *a;
 }
 
-struct Window {
+struct AppFirst {
+    AppFirst() { app(); }
+};
+
+struct Window : AppFirst {
     TZqWnd w;
     QStringList messages;
     Window()
     {
-        app();
-        SetMessageHook([this](TZqMsgKind, const QString& text) { messages << text; });
+        hook();
         w.resize(500, 400);
         w.show();
         w.LoadFromStream(TZqDesignDoc::BlankTemplate(600, 500));
         w.setFocus();
     }
     ~Window() { SetMessageHook({}); }
+    void hook() { SetMessageHook([this](TZqMsgKind, const QString& text) { messages << text; }); }
     QWidget* vp() { return w.viewport(); }
 };
 
@@ -95,10 +99,13 @@ TEST(DesignWidget, CopyAndPasteThroughTheSystemClipboard)
     EXPECT_TRUE(canPaste);
 
     // Another surface reads the same clipboard.
-    Window other;
-    other.w.Paste();
-    ASSERT_EQ(other.w.Template().ItemCount(), 1);
-    EXPECT_EQ(other.w.Template().Item(0)->Name(), u8("编辑框1"));
+    {
+        Window other;
+        other.w.Paste();
+        ASSERT_EQ(other.w.Template().ItemCount(), 1);
+        EXPECT_EQ(other.w.Template().Item(0)->Name(), u8("编辑框1"));
+    }
+    s.hook();
 
     QTest::keyClick(&s.w, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(&s.w, Qt::Key_V, Qt::ControlModifier);
