@@ -202,8 +202,10 @@ void TZqWnd::scrollContentsBy(int, int)
     Guarded([this] {
         CloseEditor();
         const int oldX = m_scrollX, oldY = m_scrollY;
-        m_scrollX = horizontalScrollBar()->value();
-        m_scrollY = verticalScrollBar()->value();
+        // Dragging the thumb scrolls in steps of 10 pixels, as the arrows and the wheel do.
+        auto pos = [](const QScrollBar* sb) { return sb->isSliderDown() ? sb->value() - sb->value() % 10 : sb->value(); };
+        m_scrollX = pos(horizontalScrollBar());
+        m_scrollY = pos(verticalScrollBar());
         viewport()->scroll(oldX - m_scrollX, oldY - m_scrollY);
         if (OnLeftTopChanged)
             OnLeftTopChanged(m_scrollY, m_scrollX, Template().TempWidth, Template().TempHeight, oldX != m_scrollX,
@@ -426,6 +428,16 @@ void TZqWnd::SetPageSettings(int width, int height, const QImage* picture, quint
         t.FitGridRows();
     });
     Layout(true, true);
+}
+
+void TZqWnd::GetPageSettings(int& width, int& height, QImage& bitmap, bool& hasPicture, quint32& color) const
+{
+    const TZqTemplate& t = m_doc->Template();
+    width = t.TempWidth;
+    height = t.TempHeight;
+    color = t.BkColor;
+    hasPicture = t.HasBkPic();
+    bitmap = hasPicture ? t.BkPic() : QImage();
 }
 
 void TZqWnd::LoadFromFile(const QString& name)

@@ -86,6 +86,8 @@ public:
 
     // Page size and colour; with a picture, the background is the picture stretched over the page.
     void SetPageSettings(int width, int height, const QImage* picture, quint32 color);
+    // The same values back; the bitmap is null when there is no picture.
+    void GetPageSettings(int& width, int& height, QImage& bitmap, bool& hasPicture, quint32& color) const;
 
     // Files (errors, zq::Error, reach the caller).
     void LoadFromFile(const QString& name);

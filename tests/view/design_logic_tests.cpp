@@ -6,6 +6,7 @@
 #include "model/TemplateEdit.h"
 #include "model/TemplateJson.h"
 #include "model/ZqBasicItems.h"
+#include "model/ZqDate.h"
 #include "model/ZqEdit.h"
 #include "model/ZqGrid.h"
 #include "view/DesignDoc.h"
@@ -287,6 +288,28 @@ TEST(DesignMouse, GridCellRangeIsSelectedByDragging)
     EXPECT_EQ(s.mouse.GridDrag, gdRange);
     s.mouse.Release({g->ColStart(2) + 5, g->RowStart(0) + 5}, false);
     EXPECT_EQ(g->SelectionRect(), QRect(QPoint(0, 0), QPoint(2, 0)));
+}
+
+TEST(DesignMouse, DatePartGripsSetTheColumnWidths)
+{
+    Surface s;
+    auto* d = static_cast<TZqDate*>(add(s.t(), itDate, "D", {100, 100, 204, 30}));
+    d->LabelWidth = 20; // measured when painted: the grips are the caption boxes
+    s.doc.SelectOnly(d);
+    s.mouse.Press({160, 110}, false); // in the caption of part 1 (148 to 167)
+    ASSERT_EQ(s.mouse.DragMode, dgInner);
+    EXPECT_EQ(s.mouse.DatePart, 1);
+    s.mouse.MoveTo({180, 110});
+    EXPECT_EQ(d->ColWidth1, 88);
+    EXPECT_EQ(s.mouse.MarkerX, 188);
+    s.mouse.MoveTo({90, 110}); // left of where the part starts: the width stays
+    EXPECT_EQ(d->ColWidth1, 88);
+    s.mouse.Release({90, 110}, false);
+    EXPECT_EQ(s.doc.UndoStack().count(), 1);
+    // Outside the grips the date moves.
+    s.mouse.Press({110, 110}, false);
+    EXPECT_EQ(s.mouse.DragMode, dgMove);
+    s.mouse.Release({110, 110}, false);
 }
 
 TEST(DesignKeys, ArrowsMoveAndShiftArrowsResize)
