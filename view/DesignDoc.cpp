@@ -206,12 +206,34 @@ void TZqDesignDoc::LoadFromFile(const QString& name)
     LoadFromStream(check.SaveToStream());
 }
 
-QByteArray TZqDesignDoc::BlankTemplate(int width, int height)
+namespace {
+void applyPage(TZqTemplate& t, int width, int height, const QImage* picture, quint32 color)
 {
-    TZqTemplate t;
     t.TempWidth = width;
     t.TempHeight = height;
+    t.BkColor = color;
+    if (picture && !picture->isNull())
+        t.SetBkPic(picture->scaled(std::max(width, 1), std::max(height, 1), Qt::IgnoreAspectRatio,
+                                   Qt::SmoothTransformation));
+    else
+        t.ClearBkPic();
+}
+} // namespace
+
+QByteArray TZqDesignDoc::BlankTemplate(int width, int height, const QImage* picture)
+{
+    TZqTemplate t;
+    applyPage(t, width, height, picture, 0xFFFFFF);
     return t.SaveToStream();
+}
+
+void TZqDesignDoc::SetPageSettings(int width, int height, const QImage* picture, quint32 color)
+{
+    Edit(QStringLiteral("页面设置"), [&] {
+        applyPage(m_tpl, width, height, picture, color);
+        m_tpl.FitGridRows();
+        RepaintNeeded(QRect());
+    });
 }
 
 // ---- geometry

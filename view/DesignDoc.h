@@ -109,8 +109,12 @@ public:
     void LoadFromFile(const QString& name);
     QByteArray SaveToStream() const { return m_tpl.SaveToStream(); }
     void SaveToFile(const QString& name) const { m_tpl.SaveToFile(name); }
-    // A blank template of a page size: the library's new template.
-    static QByteArray BlankTemplate(int width, int height);
+    // A blank white template of a page size, with a picture stretched over
+    // the page as its background when one is given: the library's new template.
+    static QByteArray BlankTemplate(int width, int height, const QImage* picture = nullptr);
+
+    // Page size and colour; with a picture, the background is the picture stretched over the page, else none.
+    void SetPageSettings(int width, int height, const QImage* picture, quint32 color);
 
     // Item geometry with repainting of the old and new places.
     void SetItemBounds(TZqItem* item, int x, int y, int w, int h);

@@ -416,17 +416,7 @@ void TZqWnd::AddItem(std::unique_ptr<TZqItem> item)
 void TZqWnd::SetPageSettings(int width, int height, const QImage* picture, quint32 color)
 {
     CloseEditor();
-    m_doc->Edit(QStringLiteral("页面设置"), [&] {
-        TZqTemplate& t = Template();
-        t.TempWidth = width;
-        t.TempHeight = height;
-        t.BkColor = color;
-        if (picture && !picture->isNull())
-            t.SetBkPic(picture->scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        else
-            t.ClearBkPic();
-        t.FitGridRows();
-    });
+    m_doc->SetPageSettings(width, height, picture, color);
     Layout(true, true);
 }
 

@@ -637,4 +637,16 @@ TEST(DesignDoc, LoadingADamagedStreamKeepsTheTemplate)
     doc.LoadFromStream(TZqDesignDoc::BlankTemplate(300, 200));
     EXPECT_EQ(doc.Template().ItemCount(), 0);
     EXPECT_EQ(doc.Template().TempWidth, 300);
+    EXPECT_EQ(doc.Template().BkColor, 0xFFFFFFu);
+    EXPECT_FALSE(doc.Template().HasBkPic());
+    // With a picture: stretched over the page.
+    QImage scan(40, 20, QImage::Format_RGB32);
+    scan.fill(Qt::green);
+    doc.LoadFromStream(TZqDesignDoc::BlankTemplate(300, 200, &scan));
+    EXPECT_EQ(doc.Template().BkPic().size(), QSize(300, 200));
+    doc.SetPageSettings(400, 100, nullptr, 0x00FF00);
+    EXPECT_FALSE(doc.Template().HasBkPic());
+    EXPECT_EQ(doc.Template().TempHeight, 100);
+    doc.UndoStack().undo();
+    EXPECT_TRUE(doc.Template().HasBkPic());
 }
