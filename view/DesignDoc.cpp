@@ -141,9 +141,15 @@ int TZqDesignDoc::IndexOf(const TZqItem* item) const
 
 TZqDesignDoc::Snapshot TZqDesignDoc::Take() const
 {
-    Snapshot s{m_tpl.SaveToStream(), {}};
+    Snapshot s{m_tpl.SaveToStream(), {}, {}};
     for (const TZqItem* it : m_sel)
         s.selection.push_back(IndexOf(it));
+    for (int i = 0; i < m_tpl.ExpressionCount(); ++i) {
+        std::vector<char> marks;
+        for (const TZqWndExpSym& sym : m_tpl.Expression(i)->Symbols)
+            marks.push_back(static_cast<char>(sym.RefError));
+        s.refErrors.push_back(std::move(marks));
+    }
     return s;
 }
 
@@ -153,6 +159,11 @@ void TZqDesignDoc::Restore(const Snapshot& s)
     m_current = nullptr;
     m_sel.clear();
     m_tpl.LoadFromStream(s.bytes); // written by this program: reads back
+    for (int i = 0; i < m_tpl.ExpressionCount() && i < int(s.refErrors.size()); ++i) {
+        auto& symbols = m_tpl.Expression(i)->Symbols;
+        for (size_t k = 0; k < symbols.size() && k < s.refErrors[size_t(i)].size(); ++k)
+            symbols[k].RefError = static_cast<quint8>(s.refErrors[size_t(i)][k]);
+    }
     m_tpl.FitGridRows();
     for (int i : s.selection)
         if (TZqItem* it = m_tpl.Item(i)) {

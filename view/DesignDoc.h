@@ -173,6 +173,7 @@ private:
     struct Snapshot {
         QByteArray bytes;
         std::vector<int> selection;
+        std::vector<std::vector<char>> refErrors; // the marks of references to deleted items, not stored in files
     };
     Snapshot Take() const;
     void Restore(const Snapshot& s);

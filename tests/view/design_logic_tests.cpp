@@ -203,6 +203,37 @@ TEST(DesignMouse, HandlesResizeAndTheBodyMoves)
     EXPECT_EQ(geom(r), QRect(154, 120, 6, 40));
 }
 
+TEST(DesignMouse, HoverCursorsFollowTheHandleCodes)
+{
+    Surface s;
+    TZqItem* r = add(s.t(), itRect, "R", {100, 100, 50, 40});
+    TZqItem* other = add(s.t(), itRect, "O", {300, 100, 50, 40});
+    s.doc.SelectOnly(r);
+    // Handles 0 to 7: sides west-east, north-south, then the diagonals.
+    const int expected[8] = {crSizeWE, crSizeNS, crSizeWE, crSizeNS, crSizeNWSE, crSizeNESW, crSizeNESW, crSizeNWSE};
+    for (int code = 0; code < 8; ++code) {
+        s.mouse.MoveTo(r->HandleRect(code).center());
+        EXPECT_EQ(s.mouse.Cursor, expected[code]) << "handle " << code;
+    }
+    s.mouse.MoveTo({120, 120});
+    EXPECT_EQ(s.mouse.Cursor, crMove);
+    s.mouse.MoveTo({200, 300});
+    EXPECT_EQ(s.mouse.Cursor, crArrow);
+    r->Locked = 1;
+    s.mouse.MoveTo({120, 120});
+    EXPECT_EQ(s.mouse.Cursor, crArrow);
+    // Several selected: the move cursor over the frame of an unlocked one only.
+    s.doc.AddToSelection(other);
+    s.mouse.MoveTo({320, 120});
+    EXPECT_EQ(s.mouse.Cursor, crMove);
+    s.mouse.MoveTo({120, 120});
+    EXPECT_EQ(s.mouse.Cursor, crArrow);
+    // A preview changes nothing.
+    s.doc.CanEdit = false;
+    s.mouse.MoveTo({320, 120});
+    EXPECT_EQ(s.mouse.Cursor, crArrow);
+}
+
 TEST(DesignMouse, SelectionByClickShiftClickAndBand)
 {
     Surface s;
@@ -432,6 +463,11 @@ TEST(DesignCommands, DeletingTakesTheFormulasWritingIntoTheItems)
     EXPECT_EQ(t.ExpressionCount(), 2);
     ASSERT_EQ(doc.SelectedCount(), 1);
     EXPECT_EQ(doc.SelectedItem(0)->Name(), u8("数量"));
+    EXPECT_EQ(t.Expression(1)->FormulaText(), u8("单价*数量"));
+    // Redo marks the reference again, though files do not keep the mark.
+    doc.UndoStack().redo();
+    ASSERT_EQ(t.ExpressionCount(), 1);
+    EXPECT_EQ(t.Expression(0)->FormulaText(), u8("单价*#REF!"));
 }
 
 TEST(DesignClipboard, PastingTwiceGivesTwoSetsOfFreshNames)
