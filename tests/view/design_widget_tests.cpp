@@ -79,6 +79,28 @@ TEST(DesignWidget, LabelDrawnWithTheToolMovesWithArrowKeys)
     EXPECT_TRUE(s.messages.isEmpty());
 }
 
+TEST(DesignWidget, LosingTheFocusEndsADrag)
+{
+    Window s;
+    auto rect = CreateItem(itRect, true);
+    rect->SetBounds(QPoint(100, 100), 60, 40);
+    s.w.AddItem(std::move(rect));
+    TZqItem* r = s.w.Template().Item(0);
+    s.w.activateWindow();
+    s.w.setFocus();
+    QTest::mousePress(s.vp(), Qt::LeftButton, {}, QPoint(110, 110));
+    QTest::mouseMove(s.vp(), QPoint(130, 115));
+    ASSERT_TRUE(s.w.Mouse().Dragging());
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&s.w, &out);
+    EXPECT_FALSE(s.w.Mouse().Dragging());
+    EXPECT_EQ(QPoint(r->XPos, r->YPos), QPoint(120, 105));
+    // The release that follows elsewhere starts nothing.
+    QTest::mouseRelease(s.vp(), Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(QPoint(r->XPos, r->YPos), QPoint(120, 105));
+    EXPECT_EQ(s.w.Document().UndoStack().count(), 2); // added, moved
+}
+
 TEST(DesignWidget, CopyAndPasteThroughTheSystemClipboard)
 {
     Window s;
