@@ -4,6 +4,8 @@
 // one line on standard error with status 1.
 #include <QStringList>
 
+class TZqTemplate;
+
 namespace zq::cli {
 
 int runBuild(const QStringList& args);
@@ -15,6 +17,12 @@ int runDb(const QStringList& args);
 int runPrint(const QStringList& args);
 int runUsers(const QStringList& args);
 int runLibrary(const QStringList& args);
+int runOrder(const QStringList& args);
+int runClip(const QStringList& args);
+int runPaste(const QStringList& args);
+
+// Loads a template file; the error names the file.
+void loadTemplate(TZqTemplate& t, const QString& path);
 
 // UTF-8 output on standard output / standard error.
 void out(const QString& text);

@@ -41,7 +41,10 @@ const char* kUsage =
     "       zqbp-batch users list | add NAME [--admin] | passwd NAME | remove NAME\n"
     "       zqbp-batch library dump [Templates.dat] | build JSON -o Templates.dat | add GROUP_PATH FILE.tpl --name NAME\n"
     "                  [--cheque] | group add|rename PATH NAME | group remove PATH | move PATH TARGET_GROUP_PATH\n"
-    "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n";
+    "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n"
+    "       zqbp-batch order TEMPLATE.tpl [--auto] [-o OUT.tpl]\n"
+    "       zqbp-batch clip TEMPLATE.tpl NAME... -o BLOCK\n"
+    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n";
 
 } // namespace
 
@@ -74,6 +77,9 @@ int main(int argc, char** argv)
         {QStringLiteral("print"), zq::cli::runPrint},
         {QStringLiteral("users"), zq::cli::runUsers},
         {QStringLiteral("library"), zq::cli::runLibrary},
+        {QStringLiteral("order"), zq::cli::runOrder},
+        {QStringLiteral("clip"), zq::cli::runClip},
+        {QStringLiteral("paste"), zq::cli::runPaste},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) {

@@ -20,6 +20,8 @@ public:
 
     TZqItemType Kind() const override { return itBarcod; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return ReadOnly != 0; }
 
     // Stores the data and notifies when it differs.
     void SetValue(const QString& text);

@@ -43,6 +43,7 @@ public:
     quint8 TextOrie = 0; // 0 horizontal, 1 vertical
 
     void InitDefaults() override;
+    TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
     virtual QString GetText() const = 0;
     void Draw(zq::Canvas& dc, int mode, const QRect& paintRect, int dy, int dx) override;
 

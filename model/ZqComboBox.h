@@ -25,6 +25,9 @@ public:
 
     TZqItemType Kind() const override { return itCombobox; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return ReadOnly != 0; }
+    TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
     void SetValue(const QString& text);
 
     void Draw(zq::Canvas& dc, int mode, const QRect& paintRect, int dy, int dx) override;

@@ -20,6 +20,10 @@ public:
     quint8 ReadOnly = 0;
     int TabOrder = 0;
 
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return ReadOnly != 0; }
+    TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
+
     // Number of boxes (0 when High is below Low).
     int BoxCount() const;
     // The figures of the value fit the boxes (an empty or non-numeric value always does).

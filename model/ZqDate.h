@@ -23,6 +23,9 @@ public:
 
     TZqItemType Kind() const override { return itDate; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return ReadOnly != 0; }
+    TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
 
     // Empty text empties the item. Otherwise "yyyy-m-d" (with "hh:mm[:ss]"
     // when IncludeTime); throws zq::Error for any other text or a year outside

@@ -45,6 +45,9 @@ public:
 
     TZqItemType Kind() const override { return itEdit; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return ReadOnly != 0; }
+    TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
 
     // Stores the text and notifies the template when it differs from Value.
     void SetValue(const QString& text);

@@ -90,6 +90,8 @@ public:
 
     TZqItemType Kind() const override { return itGrid; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return AllReadOnly(); }
     // The designer's new grid: widths 68, heights 20, one head row.
     void InitGrid(int cols, int rows);
 

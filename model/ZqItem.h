@@ -56,6 +56,15 @@ public:
     virtual const TZqItem* CurrentItem() const { return nullptr; }
 };
 
+// The font fields of a text-bearing kind, for the designer's font command.
+struct TZqFontFields {
+    QString* name = nullptr;
+    double* size = nullptr;
+    quint8* bold = nullptr;
+    quint8* italic = nullptr;
+    explicit operator bool() const { return name != nullptr; }
+};
+
 // Visits an item's stored properties by their own names (JSON, inspector).
 class TZqPropVisitor {
 public:
@@ -153,6 +162,22 @@ public:
     TZqItemValue MakeValueRecord() const;
     // Grids: the height their rows add up to; nullopt for every other kind.
     virtual std::optional<int> RowsHeight() const { return std::nullopt; }
+
+    // Facets the design surface, the data-entry control and the designer ask
+    // of every kind. The input order number of the kinds that take part in the
+    // input order (Tab walks them); none for the others.
+    virtual int* InputOrderField() { return nullptr; }
+    bool HasInputOrder() const { return const_cast<TZqItem*>(this)->InputOrderField() != nullptr; }
+    int InputOrder() const { return HasInputOrder() ? *const_cast<TZqItem*>(this)->InputOrderField() : 0; }
+    void SetInputOrder(int n)
+    {
+        if (int* f = InputOrderField())
+            *f = n;
+    }
+    // Refused to data entry: the kinds without an input order and the input kinds made read-only.
+    virtual bool InputReadOnly() const { return true; }
+    // Name, size, bold and italic of the kinds that print text in one font; none for the others.
+    virtual TZqFontFields FontFields() { return {}; }
 
     TZQBPCtrlBase* OwnerControl() const;
     void Invalidate() const;

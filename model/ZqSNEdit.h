@@ -25,6 +25,9 @@ public:
 
     TZqItemType Kind() const override { return itSNEdit; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return ReadOnly != 0; }
+    TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
 
     // The counter: the text read as a 64-bit integer, 1 when it is not one.
     qint64 Counter() const;

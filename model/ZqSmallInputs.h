@@ -17,6 +17,9 @@ public:
 
     TZqItemType Kind() const override { return itPassword; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return ReadOnly != 0; }
+    TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
     void SetValue(const QString& text);
 
     void Draw(zq::Canvas& dc, int mode, const QRect& paintRect, int dy, int dx) override;
@@ -45,6 +48,8 @@ public:
 
     TZqItemType Kind() const override { return itCheck; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return false; } // a check mark cannot be made read-only
     void SetChecked(bool flag);
     // "勾选", "是", and in any letter case "Y", "YES", "TRUE" check the box.
     static bool IsCheckedText(const QString& text);
@@ -84,6 +89,9 @@ public:
 
     TZqItemType Kind() const override { return itPostalCode; }
     void InitDefaults() override;
+    int* InputOrderField() override { return &TabOrder; }
+    bool InputReadOnly() const override { return ReadOnly != 0; }
+    TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
     void SetValue(const QString& text);
     // Left edge and width of each box, or nothing when the item is too narrow
     // (or holds no boxes) and shows "宽度不足" instead.

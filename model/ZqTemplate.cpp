@@ -178,6 +178,12 @@ std::unique_ptr<TZqItem> TZqTemplate::RemoveItem(int i)
     return it;
 }
 
+void TZqTemplate::SwapItems(int a, int b)
+{
+    if (a >= 0 && b >= 0 && a < ItemCount() && b < ItemCount())
+        std::swap(m_items[static_cast<size_t>(a)], m_items[static_cast<size_t>(b)]);
+}
+
 TZqItem* TZqTemplate::GetItemByName(const QString& name) const
 {
     for (const auto& it : m_items)

@@ -87,6 +87,8 @@ public:
     // Takes ownership and appends in painting order.
     TZqItem* AddItem(std::unique_ptr<TZqItem> item);
     std::unique_ptr<TZqItem> RemoveItem(int i);
+    // Exchanges two places of the painting order.
+    void SwapItems(int a, int b);
     TZqItem* GetItemByName(const QString& name) const;
 
     // Background picture: the JPEG bytes as read are kept and written back

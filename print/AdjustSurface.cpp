@@ -38,22 +38,11 @@ bool contains(const QRect& r, QPoint p)
 
 bool ItemFontRef(TZqItem& item, TZqFontRef& ref, bool includeSerial)
 {
-    auto take = [&](auto& it) {
-        ref = TZqFontRef{&it.FontName, &it.FontSize, &it.Bold, &it.Italic};
-        return true;
-    };
-    switch (item.Kind()) {
-    case itLabel: return take(static_cast<TZqLabel&>(item));
-    case itEdit: return take(static_cast<TZqEdit&>(item));
-    case itCombobox: return take(static_cast<TZqComboBox&>(item));
-    case itDate: return take(static_cast<TZqDate&>(item));
-    case itCurrency:
-    case itUpperCurrency: return take(static_cast<TZqBoxedAmount&>(item));
-    case itPassword: return take(static_cast<TZqPassword&>(item));
-    case itPostalCode: return take(static_cast<TZqPostalCode&>(item));
-    case itSNEdit: return includeSerial && take(static_cast<TZqSNEdit&>(item));
-    default: return false;
-    }
+    const TZqFontFields f = item.FontFields();
+    if (!f || (item.Kind() == itSNEdit && !includeSerial))
+        return false;
+    ref = TZqFontRef{f.name, f.size, f.bold, f.italic};
+    return true;
 }
 
 std::vector<TZqPart> DateParts(const TZqDate& d)

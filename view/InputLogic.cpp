@@ -15,65 +15,11 @@
 
 namespace zqv {
 
-namespace {
+bool IsSequenceKind(const TZqItem& item) { return item.HasInputOrder(); }
 
-// The tab number and read-only flag live in each kind's own record.
-template <class F>
-auto withInputFields(const TZqItem& item, F f)
-{
-    switch (item.Kind()) {
-    case itEdit: return f(static_cast<const TZqEdit&>(item).TabOrder, static_cast<const TZqEdit&>(item).ReadOnly);
-    case itSNEdit: return f(static_cast<const TZqSNEdit&>(item).TabOrder, static_cast<const TZqSNEdit&>(item).ReadOnly);
-    case itCombobox:
-        return f(static_cast<const TZqComboBox&>(item).TabOrder, static_cast<const TZqComboBox&>(item).ReadOnly);
-    case itDate: return f(static_cast<const TZqDate&>(item).TabOrder, static_cast<const TZqDate&>(item).ReadOnly);
-    case itCurrency:
-    case itUpperCurrency:
-        return f(static_cast<const TZqBoxedAmount&>(item).TabOrder, static_cast<const TZqBoxedAmount&>(item).ReadOnly);
-    case itBarcod: return f(static_cast<const TZqBarcode&>(item).TabOrder, static_cast<const TZqBarcode&>(item).ReadOnly);
-    case itPassword:
-        return f(static_cast<const TZqPassword&>(item).TabOrder, static_cast<const TZqPassword&>(item).ReadOnly);
-    case itPostalCode:
-        return f(static_cast<const TZqPostalCode&>(item).TabOrder, static_cast<const TZqPostalCode&>(item).ReadOnly);
-    case itCheck: {
-        static const quint8 never = 0; // check items cannot be made read-only
-        return f(static_cast<const TZqCheck&>(item).TabOrder, never);
-    }
-    case itGrid: {
-        const auto& g = static_cast<const TZQGridEx&>(item);
-        const quint8 ro = g.AllReadOnly() ? 1 : 0;
-        return f(g.TabOrder, ro);
-    }
-    default: {
-        static const int none = 0;
-        static const quint8 ro = 1;
-        return f(none, ro);
-    }
-    }
-}
+int TabOrderOf(const TZqItem& item) { return item.InputOrder(); }
 
-} // namespace
-
-bool IsSequenceKind(const TZqItem& item)
-{
-    switch (item.Kind()) {
-    case itEdit: case itSNEdit: case itCombobox: case itDate: case itCurrency: case itBarcod: case itPassword:
-    case itUpperCurrency: case itCheck: case itPostalCode: case itGrid:
-        return true;
-    default:
-        return false;
-    }
-}
-
-int TabOrderOf(const TZqItem& item)
-{
-    return withInputFields(item, [](const int& order, const quint8&) { return order; });
-}
-
-bool IsReadOnly(const TZqItem& item)
-{
-    return withInputFields(item, [](const int&, const quint8& ro) { return ro != 0; });
-}
+bool IsReadOnly(const TZqItem& item) { return item.InputReadOnly(); }
 
 void ExchangeSortByTabOrder(std::vector<std::pair<int, TZqItem*>>& e)
 {
