@@ -130,7 +130,10 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
 
 TfrmMain::~TfrmMain()
 {
-    // The tabs' controls go before the bills that point at them.
+    // The tabs' controls go before the bills that point at them; the window's
+    // state is gone by the time the base class hides the children.
+    QObject::disconnect(m_dock, nullptr, this, nullptr);
+    QObject::disconnect(m_tabs, nullptr, this, nullptr);
     delete m_tabs;
     m_tabs = nullptr;
 }
