@@ -40,6 +40,16 @@ int main(int argc, char** argv)
     for (const QString& f : parser.positionalArguments())
         handOver.append(QFileInfo(f).absoluteFilePath());
 
+    // The session may end at any moment: before the main window exists there
+    // is nothing to keep; after, it closes in order and writes its settings.
+    TfrmMain* window = nullptr;
+    zq::onTerminationRequest([&window] {
+        if (window)
+            window->CloseWithoutQuestions();
+        else
+            std::exit(0);
+    });
+
     zq::SingleInstance instance(zq::dataFolder());
     std::optional<zq::LoggedInUser> user;
     int pending = 0;
@@ -60,13 +70,14 @@ int main(int argc, char** argv)
         TfrmMain w(*user, branding);
         QApplication::setApplicationDisplayName(w.windowTitle());
         instance.OnActivate = [&w](const QStringList& args) { w.Activate(args); };
-        zq::onTerminationRequest([&w] { w.CloseWithoutQuestions(); });
+        window = &w;
         w.show();
         if (pending > 0)
             w.statusBar()->showMessage(QStringLiteral("上次未能保存的 %1 页打印记录已经保存。").arg(pending), 10000);
         for (const QString& f : handOver.mid(1))
             w.OpenTemplateFile(f);
         rc = QApplication::exec();
+        window = nullptr;
     }
     zq::closeDataConnection();
     return rc;
