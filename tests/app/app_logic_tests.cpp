@@ -239,6 +239,13 @@ TEST(Branding, ReadsTheTextsAndTheLogoAndSurvivesDamage)
     }
 }
 
+TEST(Branding, TheShippedFileNamesTheProduct)
+{
+    const Branding b = Branding::load(QStringLiteral(ZQBP_SOURCE_DIR "/apps/zqbp/zqbp.oi"));
+    EXPECT_EQ(str(b.text(Branding::ProductTitle)), "票据打印");
+    EXPECT_FALSE(b.text(Branding::Copyright).isEmpty());
+}
+
 TEST(MainActions, EnablingTable)
 {
     using A = MainAction;
