@@ -27,6 +27,9 @@ QWidget* CreateLibraryPanel(const QString& dataFolder, std::function<void(const 
                             QWidget* parent)
 {
     auto* list = new QListWidget(parent);
+    list->setUniformItemSizes(true); // a library of a thousand templates lays out at once
+    list->setSpacing(2);
+    list->setAlternatingRowColors(true);
     const QStringList files =
         QDir(dataFolder).entryList({QStringLiteral("*.tpl")}, QDir::Files, QDir::Name | QDir::LocaleAware);
     for (const QString& f : files)
