@@ -3,6 +3,7 @@
 #include "app/Branding.h"
 #include "app/PeerStubs.h"
 #include "app/Startup.h"
+#include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
@@ -17,7 +18,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TZqApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zqbp"));
     QApplication::setApplicationVersion(QStringLiteral(ZQBP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("zqbp"));
