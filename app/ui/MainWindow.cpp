@@ -104,6 +104,7 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, m_dock);
+    m_dock->installEventFilter(this); // its close button
 
     m_hint = new QLabel(kReady, this);
     m_userPanel = new QLabel(m_user.Name, this);
@@ -577,6 +578,13 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     }
     SaveOnClose();
     e->accept();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_dock && e->type() == QEvent::Close)
+        Guarded([] { Settings().set(settings::ShowTmplLst, false); });
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void TfrmMain::SaveOnClose()

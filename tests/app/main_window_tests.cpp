@@ -90,6 +90,21 @@ TEST_F(MainWindowTest, ReopensTheLastSessionAndWritesItBackOnClose)
     EXPECT_EQ(str(ini.readString(u"Interface", u"BkClr")), "clBackground");
 }
 
+TEST_F(MainWindowTest, TheLibraryPanelRemembersWhetherItIsShown)
+{
+    auto w = window();
+    EXPECT_TRUE(w->Action(MainAction::ShowLibrary)->isChecked());
+    w->LibraryDock()->close();
+    EXPECT_FALSE(Settings().get(settings::ShowTmplLst));
+    EXPECT_FALSE(w->Action(MainAction::ShowLibrary)->isChecked());
+    w->Action(MainAction::ShowLibrary)->trigger();
+    EXPECT_TRUE(Settings().get(settings::ShowTmplLst));
+    EXPECT_TRUE(w->LibraryDock()->isVisible());
+    w.reset();
+    Settings().set(settings::ShowTmplLst, false);
+    EXPECT_FALSE(window()->LibraryDock()->isVisible());
+}
+
 TEST_F(MainWindowTest, OpeningATemplateTwiceFollowsTheSetting)
 {
     auto w = window();
