@@ -11,6 +11,7 @@
 #include "app/PeerStubs.h"
 #include "app/Startup.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/Questions.h"
 #include "base/AtomicFile.h"
 #include "model/TemplateJson.h"
 #include "platform/Fonts.h"
