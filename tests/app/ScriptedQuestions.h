@@ -12,9 +12,8 @@ class ScriptedQuestions : public TMainQuestions {
 public:
     QStringList Told;                        // every message and question, in order
     std::deque<bool> YesNo;                  // answers to AskYesNo (none left: yes)
-    std::deque<std::optional<QString>> Input; // answers to InputValue (nothing: cancel)
-    std::deque<std::optional<QString>> Dates;
-    std::deque<std::optional<QString>> Limits;
+    // Answers to InputValue and the pick dialogs; a null text (or none left) cancels.
+    std::deque<QString> Input, Dates, Limits;
 
     void ShowInfo(const QString& text) override { Told.append(text); }
     void ShowErrorText(const QString& text) override { Told.append(text); }
@@ -26,20 +25,26 @@ public:
     bool InputValue(const QString& prompt, QString& text, bool) override
     {
         Told.append(prompt);
-        const std::optional<QString> v = take(Input, std::optional<QString>());
-        if (v)
-            text = *v;
-        return v.has_value();
+        const QString v = take(Input, QString());
+        if (!v.isNull())
+            text = v;
+        return !v.isNull();
     }
-    std::optional<QString> PickDate(const QString&, bool) override { return take(Dates, std::optional<QString>()); }
-    std::optional<QString> PickLimit(const QString&) override { return take(Limits, std::optional<QString>()); }
+    std::optional<QString> PickDate(const QString&, bool) override { return answer(take(Dates, QString())); }
+    std::optional<QString> PickLimit(const QString&) override { return answer(take(Limits, QString())); }
 
 private:
-    template <class T> static T take(std::deque<T>& q, T def)
+    static std::optional<QString> answer(const QString& v)
+    {
+        if (v.isNull())
+            return std::nullopt;
+        return v;
+    }
+    template <class T> static T take(std::deque<T>& q, const T& def)
     {
         if (q.empty())
             return def;
-        T v = q.front();
+        T v = std::move(q.front());
         q.pop_front();
         return v;
     }

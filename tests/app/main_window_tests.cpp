@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, ItemButtonsAndInputRights)
     TZqBPInput* input = w->ActiveBill()->Input;
     TZqTemplate& t = input->Template();
 
-    q.Dates = {QStringLiteral("2023-02-01"), std::nullopt};
+    q.Dates = {QStringLiteral("2023-02-01"), QString()};
     QString text = QStringLiteral("2024-05-10");
     input->OnItemButtonClick(t.GetItemByName(QStringLiteral("日期")), -1, -1, text);
     EXPECT_EQ(str(text), "2023-02-01");
@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, ClosingAsksAndChecksTheExitPassword)
 
     q.YesNo = {false};
     EXPECT_FALSE(w->close());
-    q.Input = {std::nullopt}; // cancelled
+    q.Input = {QString()}; // cancelled
     EXPECT_FALSE(w->close());
     q.Input = {QStringLiteral("猜的")};
     EXPECT_FALSE(w->close());
@@ -301,6 +301,8 @@ TEST_F(MainWindowTest, ALooseFileOpensInATabAndImportIsOffered)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
