@@ -6,6 +6,8 @@
 
 #include "app/SerialCounters.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/PickDialogs.h"
+#include "view/Messages.h"
 #include "base/AtomicFile.h"
 #include "base/IniFile.h"
 #include "print/ZqPrinters.h"
@@ -14,6 +16,9 @@
 #include "view/ZqBPInput.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QApplication>
 #include <QDockWidget>
 #include <QTabWidget>
@@ -295,6 +300,41 @@ TEST_F(MainWindowTest, ALooseFileOpensInATabAndImportIsOffered)
 
     w->Activate({QStringLiteral("zqbp"), dir.path() + QStringLiteral("/没有.tpl")});
     EXPECT_TRUE(q.Told.last().startsWith(QStringLiteral("打开模板失败: ")));
+}
+
+TEST(PickDialogs, DateDialogChecksTheTimeAndClears)
+{
+    QStringList told;
+    zqv::SetMessageHook([&](zqv::TZqMsgKind, const QString& t) { told.append(t); });
+    {
+        TfrmSelectDate d(QStringLiteral("2023-04-05 10:11:12"), true, nullptr);
+        EXPECT_EQ(d.Calendar()->selectedDate(), QDate(2023, 4, 5));
+        EXPECT_EQ(str(d.TimeBox()->text()), "10:11:12");
+        d.TimeBox()->setText(QStringLiteral("10:61"));
+        EXPECT_FALSE(d.Accept());
+        EXPECT_EQ(told, QStringList{QStringLiteral("请输入正确的时间！")});
+        EXPECT_FALSE(d.Result());
+        d.TimeBox()->setText(QStringLiteral("8:30"));
+        d.Calendar()->setSelectedDate(QDate(2023, 4, 6));
+        EXPECT_TRUE(d.Accept());
+        EXPECT_EQ(d.Result(), QStringLiteral("2023-04-06 08:30:00"));
+    }
+    {
+        TfrmSelectDate d(QStringLiteral("2023-04-05"), false, nullptr);
+        EXPECT_FALSE(d.TimeBox()->isEnabled());
+        d.ClearDate();
+        EXPECT_EQ(d.Result(), QString());
+    }
+    {
+        TfrmSelCurrencyLimit d(QString(), nullptr);
+        EXPECT_EQ(d.List()->count(), 8);
+        EXPECT_FALSE(d.Accept());
+        EXPECT_EQ(told.last(), QStringLiteral("请选择限额！"));
+        d.List()->setCurrentRow(3);
+        EXPECT_TRUE(d.Accept());
+        EXPECT_EQ(d.Result(), QStringLiteral("十万"));
+    }
+    zqv::SetMessageHook(nullptr);
 }
 
 } // namespace
