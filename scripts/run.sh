@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the main job: the sample
-# receipt is built from its JSON and rendered filled to a PDF.
+# Installs what is missing, builds everything, renders the sample receipt to a
+# PDF, and starts the program on a data folder holding the sample library
+# (made on the first run). Without a display it says how to start it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 OUT=${OUT:-$BUILD_DIR/out}
+BATCH="$BUILD_DIR/cli/zqbp-batch"
 mkdir -p "$OUT"
-"$BUILD_DIR/cli/zqbp-batch" build samples/receipt.json -o "$OUT/receipt.tpl"
-"$BUILD_DIR/cli/zqbp-batch" render "$OUT/receipt.tpl" -o "$OUT/receipt.pdf"
+"$BATCH" build samples/receipt.json -o "$OUT/receipt.tpl"
+"$BATCH" render "$OUT/receipt.tpl" -o "$OUT/receipt.pdf"
 echo "$(cd "$OUT" && pwd)/receipt.pdf"
-# With a display, open the cheque sample in the program to be filled in by hand.
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
-  "$BUILD_DIR/cli/zqbp-batch" build samples/cheque.json -o "$OUT/cheque.tpl"
-  exec "$BUILD_DIR/apps/zqbp/zqbp" "$OUT/cheque.tpl"
+
+# The data folder of this run: the empty database and the sample templates.
+DATA=${ZQBP_DATA:-$OUT/Data}
+if [ ! -e "$DATA" ]; then
+  "$BATCH" db init "$DATA" >/dev/null
+  while read -r sample id; do
+    "$BATCH" build "samples/$sample.json" -o "$DATA/$id.tpl"
+  done <<'SAMPLES'
+cheque 转账支票
+invoice 销售发票
+detail-invoice 销货清单
+waybill 快递运单
+receipt 收款收据
+label 货物标签
+SAMPLES
 fi
+DATA=$(cd "$DATA" && pwd)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
+  exec env ZQBP_DATA="$DATA" "$BUILD_DIR/apps/zqbp/zqbp"
+fi
+echo "No display: start the program with"
+echo "  ZQBP_DATA=$DATA $BUILD_DIR/apps/zqbp/zqbp"

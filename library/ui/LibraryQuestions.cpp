@@ -6,24 +6,24 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-void TWidgetQuestions::ShowInfo(const QString& text)
+void TLibraryWidgetQuestions::ShowInfo(const QString& text)
 {
     QMessageBox::information(m_parent, QStringLiteral("提示"), text);
 }
 
-void TWidgetQuestions::ShowError(const QString& text)
+void TLibraryWidgetQuestions::ShowError(const QString& text)
 {
     QMessageBox::critical(m_parent, QApplication::applicationDisplayName(), text);
 }
 
-bool TWidgetQuestions::AskYesNo(const QString& text)
+bool TLibraryWidgetQuestions::AskYesNo(const QString& text)
 {
     return QMessageBox::question(m_parent, QStringLiteral("提示"), text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No)
            == QMessageBox::Yes;
 }
 
-bool TWidgetQuestions::InputText(const QString& caption, const QString& prompt, QString& text)
+bool TLibraryWidgetQuestions::InputText(const QString& caption, const QString& prompt, QString& text)
 {
     bool ok = false;
     const QString answer = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal, text, &ok);
@@ -32,12 +32,12 @@ bool TWidgetQuestions::InputText(const QString& caption, const QString& prompt, 
     return ok;
 }
 
-QString TWidgetQuestions::OpenFileName(const QString& caption, const QString& filter)
+QString TLibraryWidgetQuestions::OpenFileName(const QString& caption, const QString& filter)
 {
     return QFileDialog::getOpenFileName(m_parent, caption, {}, filter);
 }
 
-QString TWidgetQuestions::SaveFileName(const QString& caption, const QString& filter, const QString& defaultSuffix)
+QString TLibraryWidgetQuestions::SaveFileName(const QString& caption, const QString& filter, const QString& defaultSuffix)
 {
     QFileDialog dlg(m_parent, caption, {}, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -47,4 +47,4 @@ QString TWidgetQuestions::SaveFileName(const QString& caption, const QString& fi
     return dlg.selectedFiles().constFirst();
 }
 
-int TWidgetQuestions::Exec(QDialog& dialog) { return dialog.exec(); }
+int TLibraryWidgetQuestions::Exec(QDialog& dialog) { return dialog.exec(); }

@@ -24,9 +24,9 @@ public:
 };
 
 // The answers of a person: message boxes, input and file dialogs over `parent`.
-class TWidgetQuestions : public TLibraryQuestions {
+class TLibraryWidgetQuestions : public TLibraryQuestions {
 public:
-    explicit TWidgetQuestions(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit TLibraryWidgetQuestions(QWidget* parent = nullptr) : m_parent(parent) {}
     void ShowInfo(const QString& text) override;
     void ShowError(const QString& text) override;
     bool AskYesNo(const QString& text) override;

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     InstallSampleLibrary(dir.path(), QStringLiteral(ZQBP_BUILD_SAMPLES));
     TZqLibrary library(dir.path());
-    TWidgetQuestions ask;
+    TLibraryWidgetQuestions ask;
     TLibraryPanel panel(library, ask);
     panel.LoadLibrary();
     panel.SetDesignRight(true);

@@ -1,0 +1,109 @@
+#include "BillLogic.h"
+
+#include "SerialCounters.h"
+#include "model/ZqDate.h"
+#include "model/ZqSNEdit.h"
+#include "model/ZqTemplate.h"
+
+namespace zq {
+
+std::optional<QString> RightMarkValue(const QString& additional, QStringView mark)
+{
+    const qsizetype start = additional.indexOf(mark);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype from = start + mark.size();
+    const qsizetype end = additional.indexOf(u'}', from);
+    if (end < 0)
+        return std::nullopt;
+    return additional.mid(from, end - from);
+}
+
+bool CanInputItem(const TZqItem& item, bool isAdmin, bool fromSavedBill, bool hadValueWhenLoaded)
+{
+    if (isAdmin)
+        return true;
+    QStringView mark = kInputRightMark;
+    if (fromSavedBill) {
+        if (item.Kind() == itGrid)
+            return true;
+        if (hadValueWhenLoaded)
+            mark = kEditRightMark;
+    }
+    return RightMarkValue(item.Additional, mark) != kOnlyAdminRight;
+}
+
+QHash<QString, QString> ResetBill(TZqTemplate& t, const SerialCounters& counters, const QDateTime& now)
+{
+    t.ResetValues();
+    QHash<QString, QString> issued;
+    for (int i = 0; i < t.ItemCount(); ++i) {
+        TZqItem* it = t.Item(i);
+        if (it->Kind() == itDate) {
+            auto* d = static_cast<TZqDate*>(it);
+            d->SetValue(now.toString(d->IncludeTime ? u"yyyy-MM-dd hh:mm:ss" : u"yyyy-MM-dd"));
+        } else if (it->Kind() == itSNEdit) {
+            auto* sn = static_cast<TZqSNEdit*>(it);
+            sn->SetValue(counters.NextNumber(*sn, now.date()));
+            issued.insert(sn->Name(), sn->Value);
+        }
+    }
+    t.EvaluateAll();
+    return issued;
+}
+
+QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters,
+                                 const QHash<QString, QString>& issued, const QDate& today)
+{
+    QStringList changed;
+    for (TZqSNEdit* sn : SerialItems(t)) {
+        const auto given = issued.constFind(sn->Name());
+        if (given == issued.cend() || *given != sn->Value || !counters.Taken(*sn, today))
+            continue;
+        sn->SetValue(counters.NextNumber(*sn, today));
+        changed.append(sn->Name());
+    }
+    if (!changed.isEmpty())
+        t.EvaluateAll();
+    return changed;
+}
+
+DatePickStart DatePickStartOf(const QString& value, bool withTime, const QDateTime& now)
+{
+    auto day = [&](const QString& text) {
+        const QDate d = QDate::fromString(text.trimmed(), u"yyyy-M-d");
+        return d.isValid() ? d : now.date();
+    };
+    DatePickStart s;
+    s.Time = now.time().toString(u"hh:mm:ss");
+    const qsizetype blank = value.indexOf(u' ');
+    if (withTime && blank >= 0) {
+        s.Day = day(value.left(blank));
+        s.Time = value.mid(blank + 1);
+    } else {
+        s.Day = day(value);
+    }
+    return s;
+}
+
+std::optional<QString> DatePickResult(const QDate& day, bool withTime, const QString& timeText)
+{
+    QString v = day.toString(u"yyyy-MM-dd");
+    if (!withTime)
+        return v;
+    const QString t = timeText.trimmed();
+    QTime time = QTime::fromString(t, u"h:m:s");
+    if (!time.isValid())
+        time = QTime::fromString(t, u"h:m");
+    if (!time.isValid())
+        return std::nullopt;
+    return v + u' ' + time.toString(u"hh:mm:ss");
+}
+
+QStringList CurrencyLimits()
+{
+    return {QStringLiteral("(无)"), QStringLiteral("千"), QStringLiteral("万"), QStringLiteral("十万"),
+            QStringLiteral("百万"), QStringLiteral("千万"), QStringLiteral("亿"), QStringLiteral("十亿")};
+}
+
+} // namespace zq

@@ -1,0 +1,56 @@
+#pragma once
+// The decisions of an opened bill that need no window: input rights, the
+// reset of a bill, the date and limit pick dialogs.
+#include <QDate>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <optional>
+
+class TZqItem;
+class TZqTemplate;
+
+namespace zq {
+
+class SerialCounters;
+
+// The value of a right mark ("{录入权限:", "{编辑权限:") in an item's
+// additional text: the text up to the first "}" after it; nothing when the
+// mark is missing or not closed.
+std::optional<QString> RightMarkValue(const QString& additional, QStringView mark);
+
+inline constexpr char16_t kInputRightMark[] = u"{录入权限:";
+inline constexpr char16_t kEditRightMark[] = u"{编辑权限:";
+inline constexpr char16_t kOnlyAdminRight[] = u"仅系统管理员";
+
+// Whether an item may take input. In a bill loaded from a saved bill a grid
+// always may, an item that had a value then is governed by the edit mark and
+// any other by the input mark; in a fresh bill every item by the input mark.
+// A mark valued "仅系统管理员" lets only an administrator in.
+bool CanInputItem(const TZqItem& item, bool isAdmin, bool fromSavedBill, bool hadValueWhenLoaded);
+
+// "清空": values reset, every date item set to now (with the time when it
+// shows one), every serial-number item to its next number, then all
+// formulas. Returns the serial numbers given out, by item name.
+QHash<QString, QString> ResetBill(TZqTemplate& t, const SerialCounters& counters, const QDateTime& now);
+
+// Before a bill is printed for the first time: a serial number given out at
+// its reset that another bill has printed since is replaced by the next one.
+// A number the user typed is left as typed. Returns the items changed.
+QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters,
+                                 const QHash<QString, QString>& issued, const QDate& today);
+
+// The date dialog's start: the calendar day and the time text.
+struct DatePickStart {
+    QDate Day;
+    QString Time; // "hh:nn:ss"; used only with time
+};
+DatePickStart DatePickStartOf(const QString& value, bool withTime, const QDateTime& now);
+// The value the dialog gives on OK; nothing when the time box holds no valid time.
+std::optional<QString> DatePickResult(const QDate& day, bool withTime, const QString& timeText);
+
+// The limits an amount box can show, in the limit dialog's order.
+QStringList CurrencyLimits();
+
+} // namespace zq

@@ -1,0 +1,132 @@
+#pragma once
+// The main window: the docked template list, the opened bills in closable
+// tabs, the menu bar, the main toolbar and the status bar. It runs the
+// fill-in cycle of a bill: open, reset, type and pick, print, record.
+#include "LibraryLink.h"
+#include "app/Branding.h"
+#include "app/MainActions.h"
+#include "app/Startup.h"
+#include "print/PrintRun.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QDockWidget;
+class QLabel;
+class QTabWidget;
+class QToolBar;
+class TMainQuestions;
+class TZqBPInput;
+class TZqCurrency;
+class TZqItem;
+class TZqLibrary;
+class TLibraryQuestions;
+
+// One opened bill: the i-th entry of the opened list belongs to the i-th tab.
+struct TOpenedTmpl {
+    TTemplateRef Node;
+    QString FileName;         // the template file shown
+    bool Loose = false;       // a file outside the library: never reopened, never recorded
+    QWidget* Sheet = nullptr; // owned by the tab control
+    TZqBPInput* Input = nullptr;
+    bool FromSavedBill = false;
+    QSet<QString> LoadedWithValue;        // items that had a value when a saved bill was loaded
+    QHash<QString, QString> IssuedSerials; // serial numbers given out by the last reset
+    bool Printed = false;                  // printed since the last reset
+};
+
+class TfrmMain : public QMainWindow {
+public:
+    // `questions` null: the real message boxes and dialogs. Not owned otherwise.
+    TfrmMain(const zq::LoggedInUser& user, const zq::Branding& branding, TMainQuestions* questions = nullptr,
+             QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The state read from the settings when the window is made.
+    const QString& UserName() const { return m_user.Name; }
+    bool IsAdmin() const { return m_user.IsAdmin; }
+    int DateStyle = 0;
+    int AmountStyle = 0;
+    bool ExitNeedsPassword = false;
+    quint32 BillColor = 0;
+
+    // Opening bills. OpenTemplate gives the bill the values when there are
+    // some, else resets it; false when nothing was opened.
+    bool OpenTemplate(const TTemplateRef& node, const QList<TZqItemValue>* values = nullptr,
+                      const QStringList* lines = nullptr);
+    // "打开模板失败，可能是模板文件已被删除！" when the library has no such id.
+    bool OpenTemplateById(const QString& id, const QList<TZqItemValue>* values = nullptr);
+    // A double-click in the library: the tab already showing it is activated
+    // unless a template may be open several times.
+    void OpenFromLibrary(const QString& id);
+    // A template file outside the library, in a tab; importing it is offered.
+    bool OpenTemplateFile(const QString& path);
+
+    TOpenedTmpl* ActiveBill() const;
+    const std::vector<std::unique_ptr<TOpenedTmpl>>& OpenedTmpls() const { return m_opened; }
+    void ResetBill(TOpenedTmpl& bill);
+    void CloseBill(int index);
+    // "打印" on the active bill.
+    void PrintActive();
+    // A later start handed over its command line.
+    void Activate(const QStringList& args);
+    // The session ends: close without the questions, settings written.
+    void CloseWithoutQuestions();
+
+    // The print window. Tests put the print run there without a window.
+    using PrintFn = std::function<bool(zqp::TZqBPPrtPara& para,
+                                       const std::function<void(const QList<zqp::TZqPage>&)>& onFinish)>;
+    PrintFn Print;
+
+    QTabWidget* Tabs() const { return m_tabs; }
+    QDockWidget* LibraryDock() const { return m_dock; }
+    QAction* Action(zq::MainAction a) const { return m_actions[static_cast<int>(a)]; }
+    zq::MainWindowState State() const;
+    // Applies the enabling function to the actions.
+    void UpdateActions();
+    bool FirstShowDone() const { return !m_firstShow; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void BuildActions();
+    void BuildMenusAndBars();
+    void FirstShow();
+    void SaveOnClose();
+    bool AskToClose();
+    bool OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemValue>* values, const QStringList* lines);
+    void LoadLibrary();
+    void RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages);
+    void ItemButton(TZqItem* item, int col, int row, QString& text);
+    bool NeedBill();
+    void ToggleSetting(zq::MainAction a, const zq::BoolSetting& s);
+    // Runs a command; an error is shown in the error window, never passed into the event loop.
+    template <class F> void Guarded(F&& f);
+
+    zq::LoggedInUser m_user;
+    zq::Branding m_branding;
+    std::unique_ptr<TMainQuestions> m_ownQuestions;
+    TMainQuestions* m_questions;
+    QString m_dataFolder;
+    std::unique_ptr<TZqLibrary> m_library;
+    std::unique_ptr<TLibraryQuestions> m_libraryQuestions;
+    std::vector<std::unique_ptr<TOpenedTmpl>> m_opened;
+    QTabWidget* m_tabs = nullptr;
+    QDockWidget* m_dock = nullptr;
+    QToolBar* m_mainBar = nullptr;
+    QLabel* m_hint = nullptr;
+    QLabel* m_userPanel = nullptr;
+    QAction* m_actions[static_cast<int>(zq::MainAction::Count)] = {};
+    bool m_firstShow = true;
+    bool m_busy = false;
+    bool m_noQuestions = false;
+    bool m_closeWhenIdle = false;
+    bool m_saved = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// Every question the main window asks the user, behind one interface so that
+// tests script the answers and nothing blocks in a modal loop. The caption of
+// every message box is "提示".
+#include <QString>
+#include <optional>
+
+class QWidget;
+class TZqCurrency;
+
+class TMainQuestions {
+public:
+    virtual ~TMainQuestions() = default;
+    virtual void ShowInfo(const QString& text) = 0;
+    virtual bool AskYesNo(const QString& text) = 0;
+    // The error window: "出现错误" with the text.
+    virtual void ShowErrorText(const QString& text) = 0;
+    // The input window: caption = prompt, one edit prefilled with text; true on OK.
+    virtual bool InputValue(const QString& prompt, QString& text, bool password = false) = 0;
+    // The date dialog; nothing when cancelled, an empty text for "清除日期(&L)".
+    virtual std::optional<QString> PickDate(const QString& value, bool withTime) = 0;
+    // The limit dialog; nothing when cancelled.
+    virtual std::optional<QString> PickLimit(const QString& current) = 0;
+};
+
+// The real windows, over `parent`.
+class TWidgetQuestions : public TMainQuestions {
+public:
+    explicit TWidgetQuestions(QWidget* parent) : m_parent(parent) {}
+    void ShowInfo(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+    void ShowErrorText(const QString& text) override;
+    bool InputValue(const QString& prompt, QString& text, bool password) override;
+    std::optional<QString> PickDate(const QString& value, bool withTime) override;
+    std::optional<QString> PickLimit(const QString& current) override;
+
+private:
+    QWidget* m_parent;
+};

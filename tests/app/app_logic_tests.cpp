@@ -1,0 +1,341 @@
+// The shell's decisions without windows: serial counters, the reset of a
+// bill, input rights, the pick dialogs' values, branding, action enabling,
+// the single running copy.
+#include "BillFixture.h"
+
+#include "app/BillLogic.h"
+#include "app/Branding.h"
+#include "app/MainActions.h"
+#include "app/SerialCounters.h"
+#include "base/AtomicFile.h"
+#include "base/Error.h"
+#include "base/IniFile.h"
+#include "model/ZqGrid.h"
+#include "platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLocalSocket>
+
+using namespace zq;
+using namespace apptest;
+
+namespace {
+
+class SerialTest : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        writeBill(file(QStringLiteral("b.tpl")));
+        tpl.LoadFromFile(file(QStringLiteral("b.tpl")));
+        sn = static_cast<TZqSNEdit*>(tpl.GetItemByName(QStringLiteral("单号")));
+    }
+    void counter(const QString& value, const QString& date)
+    {
+        IniFile ini(counters.fileName());
+        if (!value.isNull())
+            ini.writeString(QStringLiteral("单号"), QStringLiteral("Value"), value);
+        if (!date.isNull())
+            ini.writeString(QStringLiteral("单号"), QStringLiteral("Date"), date);
+    }
+    QString stored(const QString& key) const
+    {
+        return IniFile(counters.fileName()).readString(QStringLiteral("单号"), key);
+    }
+    TZqTemplate tpl;
+    TZqSNEdit* sn = nullptr;
+    SerialCounters counters{file(QStringLiteral("b.ini"))};
+};
+
+TEST_F(SerialTest, NextNumberAndCounterAfterPrint)
+{
+    struct Case {
+        const char* what;
+        bool daily;
+        int step;
+        const char *value, *date; // the counter before (null: no key)
+        const char* next;         // what a fresh bill shows
+        const char* printed;      // the number printed
+        const char *afterValue, *afterDate;
+    };
+    const char* yesterday = "2024-05-09";
+    const char* todayText = "2024-05-10";
+    const Case cases[] = {
+        {"no counter yet", false, 1, nullptr, nullptr, "1", "1", "1", todayText},
+        {"daily, dated yesterday, restarts at 1", true, 1, "7", yesterday, "1", "1", "1", todayText},
+        {"daily, dated today, counts on", true, 1, "7", todayText, "8", "8", "8", todayText},
+        {"daily, no date: today", true, 1, "7", nullptr, "8", "8", "8", todayText},
+        {"counter at 5 printed with 5 stays 5", false, 1, "5", yesterday, "6", "5", "5", yesterday},
+        {"a higher number moves it on", false, 1, "5", yesterday, "6", "9", "9", todayText},
+        {"step 10", false, 10, "20", todayText, "30", "30", "30", todayText},
+        {"a word as counter counts as 0", false, 1, "abc", todayText, "1", "1", "1", todayText},
+        {"a lower number never moves it back", false, 1, "12", todayText, "13", "3", "12", todayText},
+    };
+    auto q = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(counters.fileName());
+        counter(q(c.value), q(c.date));
+        sn->NewForDay = c.daily;
+        sn->Step = c.step;
+        EXPECT_EQ(str(counters.NextNumber(*sn, today)), c.next);
+        sn->SetValue(q(c.printed));
+        counters.RecordPrinted(tpl, today);
+        EXPECT_EQ(str(stored(QStringLiteral("Value"))), c.afterValue);
+        EXPECT_EQ(str(stored(QStringLiteral("Date"))), c.afterDate);
+    }
+}
+
+TEST_F(SerialTest, TwoBillsOfOneTemplateNeverShareANumber)
+{
+    counter(QStringLiteral("5"), QStringLiteral("2024-05-10"));
+    TZqTemplate other;
+    other.LoadFromFile(file(QStringLiteral("b.tpl")));
+    const QDateTime now(today, QTime(9, 30));
+    const auto issuedA = ResetBill(tpl, counters, now);
+    const auto issuedB = ResetBill(other, counters, now);
+    EXPECT_EQ(str(issuedA.value(QStringLiteral("单号"))), "6");
+    EXPECT_EQ(str(issuedB.value(QStringLiteral("单号"))), "6");
+
+    // Bill A prints first; B then gets the next number before it prints.
+    EXPECT_TRUE(RenumberTakenSerials(tpl, counters, issuedA, today).isEmpty());
+    counters.RecordPrinted(tpl, today);
+    EXPECT_EQ(RenumberTakenSerials(other, counters, issuedB, today), QStringList{QStringLiteral("单号")});
+    auto* snB = static_cast<TZqSNEdit*>(other.GetItemByName(QStringLiteral("单号")));
+    EXPECT_EQ(str(snB->Value), "7");
+    counters.RecordPrinted(other, today);
+    EXPECT_EQ(str(stored(QStringLiteral("Value"))), "7");
+
+    // A number the user typed is his choice (a reprint of an old number).
+    TZqTemplate third;
+    third.LoadFromFile(file(QStringLiteral("b.tpl")));
+    const auto issuedC = ResetBill(third, counters, now);
+    auto* snC = static_cast<TZqSNEdit*>(third.GetItemByName(QStringLiteral("单号")));
+    snC->SetValue(QStringLiteral("3"));
+    EXPECT_TRUE(RenumberTakenSerials(third, counters, issuedC, today).isEmpty());
+    EXPECT_EQ(str(snC->Value), "3");
+}
+
+TEST_F(SerialTest, CounterFileIsRewrittenWholeOrNotAtAll)
+{
+    counter(QStringLiteral("5"), QStringLiteral("2024-05-10"));
+    sn->SetValue(QStringLiteral("6"));
+    setBeforeRenameHook([](const QString&) { return false; });
+    EXPECT_THROW(counters.RecordPrinted(tpl, today), Error);
+    setBeforeRenameHook(nullptr);
+    EXPECT_EQ(str(stored(QStringLiteral("Value"))), "5");
+}
+
+TEST_F(DataFolderTest, ResetSetsDatesToNowAndSerialsToTheNextNumber)
+{
+    for (bool withTime : {false, true}) {
+        writeBill(file(QStringLiteral("t.tpl")), false, withTime);
+        TZqTemplate t;
+        t.LoadFromFile(file(QStringLiteral("t.tpl")));
+        t.GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("旧的"));
+        ResetBill(t, SerialCounters(file(QStringLiteral("t.ini"))), QDateTime(today, QTime(9, 30, 15)));
+        EXPECT_EQ(str(t.GetItemByName(QStringLiteral("日期"))->GetValueText()),
+                  withTime ? "2024-05-10 09:30:15" : "2024-05-10");
+        EXPECT_EQ(str(t.GetItemByName(QStringLiteral("单号"))->GetValueText()), "1");
+        EXPECT_EQ(str(t.GetItemByName(QStringLiteral("备注"))->GetValueText()), "");
+    }
+}
+
+TEST(InputRights, MarkValues)
+{
+    const QStringView in = kInputRightMark;
+    EXPECT_EQ(RightMarkValue(QStringLiteral("{录入权限:仅系统管理员}"), in), QStringLiteral("仅系统管理员"));
+    EXPECT_EQ(RightMarkValue(QStringLiteral("前{编辑权限:所有人}后{录入权限:}"), in), QString());
+    EXPECT_EQ(RightMarkValue(QStringLiteral("{录入权限:仅系统管理员"), in), std::nullopt); // never closed
+    EXPECT_EQ(RightMarkValue(QStringLiteral("{编辑权限:仅系统管理员}"), in), std::nullopt);
+    EXPECT_EQ(RightMarkValue(QString(), in), std::nullopt);
+    EXPECT_EQ(RightMarkValue(QStringLiteral("{录入权限:甲}}{录入权限:乙}"), in), QStringLiteral("甲"));
+}
+
+TEST(InputRights, WhoMayFillInAnItem)
+{
+    struct Case {
+        const char* additional;
+        int kind;
+        bool admin, saved, hadValue, can;
+    };
+    const Case cases[] = {
+        {"", itEdit, false, false, false, true},
+        {"{录入权限:仅系统管理员}", itEdit, false, false, false, false},
+        {"{录入权限:仅系统管理员}", itEdit, true, false, false, true},
+        {"{录入权限:所有用户}", itEdit, false, false, false, true},
+        {"{录入权限:仅系统管理员 }", itEdit, false, false, false, true}, // exact value only
+        {"{编辑权限:仅系统管理员}", itEdit, false, false, false, true},  // a fresh bill reads the input mark
+        // A saved bill: items with a value are governed by the edit mark, the others by the input mark.
+        {"{编辑权限:仅系统管理员}", itEdit, false, true, true, false},
+        {"{编辑权限:仅系统管理员}", itEdit, false, true, false, true},
+        {"{录入权限:仅系统管理员}", itEdit, false, true, false, false},
+        {"{录入权限:仅系统管理员}", itEdit, false, true, true, true},
+        // Grids: always in a saved bill, by the input mark in a fresh one.
+        {"{录入权限:仅系统管理员}{编辑权限:仅系统管理员}", itGrid, false, true, true, true},
+        {"{录入权限:仅系统管理员}", itGrid, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.additional);
+        std::unique_ptr<TZqItem> item = CreateItem(c.kind, true);
+        item->Additional = QString::fromUtf8(c.additional);
+        EXPECT_EQ(CanInputItem(*item, c.admin, c.saved, c.hadValue), c.can);
+    }
+}
+
+TEST(DatePick, StartAndResult)
+{
+    const QDateTime now(QDate(2024, 5, 10), QTime(8, 7, 6));
+    struct Start {
+        const char* value;
+        bool withTime;
+        QDate day;
+        const char* time;
+    };
+    const Start starts[] = {
+        {"2023-1-2", false, {2023, 1, 2}, "08:07:06"},
+        {"不是日期", false, {2024, 5, 10}, "08:07:06"},
+        {"2023-01-02 13:14:15", true, {2023, 1, 2}, "13:14:15"},
+        {"2023-01-02", true, {2023, 1, 2}, "08:07:06"},
+        {"坏 13:00", true, {2024, 5, 10}, "13:00"},
+        {"", true, {2024, 5, 10}, "08:07:06"},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.value);
+        const DatePickStart st = DatePickStartOf(QString::fromUtf8(s.value), s.withTime, now);
+        EXPECT_EQ(st.Day, s.day);
+        EXPECT_EQ(str(st.Time), s.time);
+    }
+    const QDate d(2024, 3, 4);
+    EXPECT_EQ(DatePickResult(d, false, QStringLiteral("无所谓")), QStringLiteral("2024-03-04"));
+    EXPECT_EQ(DatePickResult(d, true, QStringLiteral("9:05:01")), QStringLiteral("2024-03-04 09:05:01"));
+    EXPECT_EQ(DatePickResult(d, true, QStringLiteral("9:05")), QStringLiteral("2024-03-04 09:05:00"));
+    EXPECT_EQ(DatePickResult(d, true, QStringLiteral("25:00:00")), std::nullopt);
+    EXPECT_EQ(DatePickResult(d, true, QString()), std::nullopt);
+}
+
+TEST(Branding, ReadsTheTextsAndTheLogoAndSurvivesDamage)
+{
+    Branding b;
+    b.Texts = {QStringLiteral("票据打印"), QStringLiteral("https://example.org"), {}, QStringLiteral("a@example.org"),
+               QStringLiteral("400-000"), QStringLiteral("某公司"), QStringLiteral("监制者"), {}, {}};
+    b.Logo = QImage(16, 8, QImage::Format_RGB32);
+    b.Logo.fill(Qt::red);
+    const QByteArray bytes = b.toBytes();
+    const Branding r = Branding::fromBytes(bytes);
+    EXPECT_EQ(r.Texts, b.Texts);
+    EXPECT_EQ(r.Logo.size(), QSize(16, 8));
+    // The texts are scrambled in the file.
+    EXPECT_EQ(bytes.indexOf(QByteArrayLiteral("example.org")), -1);
+
+    for (const QByteArray& bad : {QByteArray(), bytes.left(9), QByteArray("\xff\xff\xff\x7f", 4) + bytes.mid(4),
+                                  QByteArray("\x02\x00\x00\x00\x01\x01", 6)}) {
+        const Branding d = Branding::fromBytes(bad);
+        EXPECT_EQ(d.Texts.size(), 9);
+        EXPECT_TRUE(d.text(Branding::ProductTitle).isEmpty());
+        EXPECT_TRUE(d.Logo.isNull());
+    }
+}
+
+TEST(Branding, TheShippedFileNamesTheProduct)
+{
+    const Branding b = Branding::load(QStringLiteral(ZQBP_SOURCE_DIR "/apps/zqbp/zqbp.oi"));
+    EXPECT_EQ(str(b.text(Branding::ProductTitle)), "票据打印");
+    EXPECT_FALSE(b.text(Branding::Copyright).isEmpty());
+}
+
+TEST(MainActions, EnablingTable)
+{
+    using A = MainAction;
+    struct Case {
+        const char* what;
+        MainWindowState s;
+        A action;
+        ActionState want;
+    };
+    MainWindowState none, bill, busy, hidden, toggles;
+    bill.HasBill = true;
+    busy.HasBill = true;
+    busy.Busy = true;
+    hidden.LibraryVisible = hidden.MainToolbarVisible = hidden.StatusBarVisible = false;
+    toggles.IterativeOpenTmpl = toggles.IterativeExec = true;
+    const Case cases[] = {
+        {"print without a bill tells the user what to do", none, A::Print, {true, false}},
+        {"reset without a bill likewise", none, A::Reset, {true, false}},
+        {"nothing to close", none, A::CloseBill, {false, false}},
+        {"a bill to close", bill, A::CloseBill, {true, false}},
+        {"no second print while one runs", busy, A::Print, {false, false}},
+        {"no reset while printing", busy, A::Reset, {false, false}},
+        {"no close while printing", busy, A::CloseBill, {false, false}},
+        {"no exit while printing", busy, A::Exit, {false, false}},
+        {"library shown", none, A::ShowLibrary, {true, true}},
+        {"library hidden", hidden, A::ShowLibrary, {true, false}},
+        {"toolbar hidden", hidden, A::MainToolbar, {true, false}},
+        {"status bar hidden", hidden, A::StatusBar, {true, false}},
+        {"status bar shown", none, A::StatusBar, {true, true}},
+        {"open twice off", none, A::IterativeOpenTmpl, {true, false}},
+        {"open twice on", toggles, A::IterativeOpenTmpl, {true, true}},
+        {"several copies on", toggles, A::IterativeExec, {true, true}},
+        {"users", none, A::Users, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ComputeMainActions(c.s)[static_cast<int>(c.action)], c.want);
+    }
+}
+
+TEST(SingleInstance, ALaterStartHandsOverItsCommandLine)
+{
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    QStringList received;
+    first.OnActivate = [&](const QStringList& args) { received = args; };
+    ASSERT_FALSE(first.handOverOrListen({QStringLiteral("zqbp")}));
+
+    SingleInstance second(dir.path());
+    const QStringList args{QStringLiteral("zqbp"), QStringLiteral("/tmp/账单 1.tpl")};
+    EXPECT_TRUE(second.handOverOrListen(args));
+    QElapsedTimer t;
+    t.start();
+    while (received.isEmpty() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(received, args);
+
+    // Another data folder is another program.
+    QTemporaryDir other;
+    SingleInstance third(other.path());
+    EXPECT_FALSE(third.handOverOrListen({QStringLiteral("zqbp")}));
+}
+
+TEST(SingleInstance, StrayBytesOnTheSocketAreIgnored)
+{
+    QTemporaryDir dir;
+    SingleInstance first(dir.path());
+    int calls = 0;
+    first.OnActivate = [&](const QStringList&) { ++calls; };
+    ASSERT_FALSE(first.handOverOrListen({}));
+    QLocalSocket s;
+    s.connectToServer(first.serverName());
+    ASSERT_TRUE(s.waitForConnected(3000));
+    s.write(QByteArray(64, '\xff'));
+    s.waitForBytesWritten(3000);
+    s.disconnectFromServer();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

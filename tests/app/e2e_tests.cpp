@@ -1,0 +1,174 @@
+// The desktop program from outside: the real zqbp started offscreen on a
+// fresh data folder, a second start handing over, the session end writing
+// the open bills back; then the fill-in cycle of a library bill through the
+// same start-up steps, printed to the PDF target and read back from Data.db.
+#include "BillFixture.h"
+#include "ScriptedQuestions.h"
+
+#include "app/ui/LoginWindow.h"
+#include "records/PrintRecords.h"
+#include "app/Startup.h"
+#include "app/ui/MainWindow.h"
+#include "platform/SingleInstance.h"
+#include "print/ZqPrinters.h"
+#include "store/Settings.h"
+#include "view/ZqBPInput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+using namespace zq;
+using namespace apptest;
+
+namespace {
+
+class Program {
+public:
+    explicit Program(const QString& data, const QStringList& args = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZQBP_DATA"), data);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setProgram(QStringLiteral(ZQBP_EXE));
+        p.setArguments(args);
+        p.start();
+        p.waitForStarted(10000);
+    }
+    ~Program()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    QProcess p;
+};
+
+// The running copy answers on its socket once it is past the single-instance step.
+bool waitForListening(const QString& data, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QLocalSocket s;
+        s.connectToServer(SingleInstance::serverNameFor(data));
+        if (s.waitForConnected(200)) {
+            s.disconnectFromServer();
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+TEST(EndToEnd, SecondStartHandsOverAndTheSessionEndKeepsTheOpenBills)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + QStringLiteral("/Data"); // the first run makes it
+    {
+        Program first(data);
+        ASSERT_TRUE(waitForListening(data)) << first.p.readAllStandardError().toStdString();
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(data + QStringLiteral("/Data.db")) && t.elapsed() < 10000)
+            QThread::msleep(50);
+        EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/Data.db")));
+
+        Program second(data);
+        ASSERT_TRUE(second.p.waitForFinished(10000));
+        EXPECT_EQ(second.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.p.exitCode(), 0);
+        EXPECT_EQ(first.p.state(), QProcess::Running);
+
+        ::kill(static_cast<pid_t>(first.p.processId()), SIGTERM);
+        ASSERT_TRUE(first.p.waitForFinished(10000));
+        EXPECT_EQ(first.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first.p.exitCode(), 0);
+    }
+    const Settings settings(data + QStringLiteral("/config.ini"));
+    EXPECT_EQ(settings.get(settings::ShowTmplLstWidth), 180);
+
+    // A library bill and the last session naming it and a deleted one: the
+    // program reopens the bill and writes exactly it back at the session end.
+    writeBill(data + QStringLiteral("/甲.tpl"));
+    settings.setRecentTemplates({QStringLiteral("已删除"), QStringLiteral("甲")});
+    {
+        Program again(data);
+        ASSERT_TRUE(waitForListening(data));
+        QThread::msleep(300);
+        ::kill(static_cast<pid_t>(again.p.processId()), SIGTERM);
+        ASSERT_TRUE(again.p.waitForFinished(10000));
+        EXPECT_EQ(again.p.exitCode(), 0);
+    }
+    EXPECT_EQ(settings.recentTemplates(), QStringList{QStringLiteral("甲")});
+
+    // With several copies allowed, a second start runs on its own.
+    settings.set(settings::IterativeExec, true);
+    {
+        Program a(data), b(data);
+        QThread::msleep(1500);
+        EXPECT_EQ(a.p.state(), QProcess::Running);
+        EXPECT_EQ(b.p.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(a.p.processId()), SIGTERM);
+        ::kill(static_cast<pid_t>(b.p.processId()), SIGTERM);
+        EXPECT_TRUE(a.p.waitForFinished(10000));
+        EXPECT_TRUE(b.p.waitForFinished(10000));
+    }
+}
+
+TEST_F(DataFolderTest, ABillFromTheLibraryIsFilledPrintedAndRecorded)
+{
+    writeBill(file(QStringLiteral("收据.tpl")));
+    const std::optional<LoggedInUser> user =
+        StartSession([](Database& db, Settings& s) { return RunLogin(db, s); });
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->IsAdmin);
+
+    ScriptedQuestions q;
+    TfrmMain w(*user, Branding(), &q);
+    const QString pdf = dir.path() + QStringLiteral("/bill.pdf");
+    w.Print = [&](zqp::TZqBPPrtPara& para, const std::function<void(const QList<zqp::TZqPage>&)>& done) {
+        zqp::TZqPrintSession s(para);
+        s.Prepare();
+        para.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
+        para.OutputFile = pdf;
+        para.Orientation = 1;
+        para.FeedPosition = 0;
+        s.OnPrintFinish = done;
+        s.Print();
+        return s.Printed();
+    };
+    w.show();
+    w.OpenFromLibrary(QStringLiteral("收据"));
+    ASSERT_NE(w.ActiveBill(), nullptr);
+    w.ActiveBill()->Input->SetNameValues({QStringLiteral("金额=1234.50"), QStringLiteral("备注=房租")});
+    w.Action(MainAction::Print)->trigger();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_TRUE(q.Told.isEmpty()) << str(q.Told.join(u'|'));
+
+    Rows r = GetDataConnection().query(QStringLiteral("select TmpName, UserName, HostName, Trash from PrtInfo"));
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(str(r.text(u"TmpName")), "收据");
+    EXPECT_EQ(r.text(u"UserName"), user->Name);
+    EXPECT_EQ(r.text(u"HostName"), zq::ComputerName());
+    EXPECT_FALSE(r.boolean(u"Trash"));
+    EXPECT_FALSE(r.next());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,361 @@
+// The main window over a real data folder, its questions scripted: reopening
+// the last session, opening bills, reset, item buttons, input rights, capital
+// styles, printing and recording, closing.
+#include "BillFixture.h"
+#include "ScriptedQuestions.h"
+
+#include "app/SerialCounters.h"
+#include "app/ui/MainWindow.h"
+#include "library/TemplateLibrary.h"
+#include "app/ui/PickDialogs.h"
+#include "view/Messages.h"
+#include "base/AtomicFile.h"
+#include "base/IniFile.h"
+#include "print/ZqPrinters.h"
+#include "store/Password.h"
+#include "store/Settings.h"
+#include "view/ZqBPInput.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QApplication>
+#include <QDockWidget>
+#include <QTabWidget>
+
+using namespace zq;
+using namespace apptest;
+
+namespace {
+
+const QString kAdmin = QString::fromUtf16(kFirstAdminName);
+
+class MainWindowTest : public DataFolderTest {
+protected:
+    void SetUp() override
+    {
+        DataFolderTest::SetUp();
+        for (const char* id : {"甲", "乙", "丙"})
+            writeBill(tpl(QString::fromUtf8(id)));
+    }
+    QString tpl(const QString& id) const { return file(id + QStringLiteral(".tpl")); }
+    std::unique_ptr<TfrmMain> window(const QString& user = kAdmin, bool admin = true)
+    {
+        auto w = std::make_unique<TfrmMain>(LoggedInUser{user, admin}, Branding(), &q);
+        w->Print = [this](zqp::TZqBPPrtPara& para, const std::function<void(const QList<zqp::TZqPage>&)>& done) {
+            ++prints;
+            zqp::TZqPrintSession s(para);
+            s.Prepare();
+            para.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
+            para.OutputFile = dir.path() + QStringLiteral("/out%1.pdf").arg(prints);
+            para.Orientation = 1;
+            para.FeedPosition = 0;
+            s.OnPrintFinish = done;
+            s.Print();
+            return s.Printed();
+        };
+        w->show();
+        return w;
+    }
+    static QString value(TOpenedTmpl* b, const char* name)
+    {
+        return b->Input->Template().GetItemByName(QString::fromUtf8(name))->GetValueText();
+    }
+    static QStringList tabIds(const TfrmMain& w)
+    {
+        QStringList ids;
+        for (const auto& b : w.OpenedTmpls())
+            ids.append(b->Node.FileName);
+        return ids;
+    }
+    ScriptedQuestions q;
+    int prints = 0;
+};
+
+TEST_F(MainWindowTest, ReopensTheLastSessionAndWritesItBackOnClose)
+{
+    Settings().setRecentTemplates({QStringLiteral("乙"), QStringLiteral("已删除"), QStringLiteral("甲"),
+                                   QStringLiteral("丙"), QStringLiteral("丁")});
+    auto w = window();
+    EXPECT_EQ(tabIds(*w), (QStringList{QStringLiteral("乙"), QStringLiteral("甲"), QStringLiteral("丙")}));
+    EXPECT_EQ(w->Tabs()->currentIndex(), 0);
+    EXPECT_EQ(str(w->Tabs()->tabText(0)), " 乙 ");
+    EXPECT_TRUE(q.Told.isEmpty()); // a template deleted meanwhile is skipped without a word
+
+    w->CloseBill(0);
+    w->OpenTemplateById(QStringLiteral("乙"));
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(q.Told, QStringList{QStringLiteral("确实要退出本系统吗？")});
+    const IniDocument ini = IniDocument::load(Settings().fileName());
+    EXPECT_EQ(ini.keys(u"RecentTmpl"),
+              (QStringList{QStringLiteral("Name0"), QStringLiteral("Name1"), QStringLiteral("Name2")}));
+    EXPECT_EQ(Settings().recentTemplates(),
+              (QStringList{QStringLiteral("甲"), QStringLiteral("丙"), QStringLiteral("乙")}));
+    EXPECT_EQ(ini.readInt(u"Interface", u"ShowTmplLstWidth", -1), w->LibraryDock()->width());
+    EXPECT_EQ(str(ini.readString(u"Interface", u"BkClr")), "clBackground");
+}
+
+TEST_F(MainWindowTest, TheLibraryPanelRemembersWhetherItIsShown)
+{
+    auto w = window();
+    EXPECT_TRUE(w->Action(MainAction::ShowLibrary)->isChecked());
+    w->LibraryDock()->close();
+    EXPECT_FALSE(Settings().get(settings::ShowTmplLst));
+    EXPECT_FALSE(w->Action(MainAction::ShowLibrary)->isChecked());
+    w->Action(MainAction::ShowLibrary)->trigger();
+    EXPECT_TRUE(Settings().get(settings::ShowTmplLst));
+    EXPECT_TRUE(w->LibraryDock()->isVisible());
+    w.reset();
+    Settings().set(settings::ShowTmplLst, false);
+    EXPECT_FALSE(window()->LibraryDock()->isVisible());
+}
+
+TEST_F(MainWindowTest, OpeningATemplateTwiceFollowsTheSetting)
+{
+    auto w = window();
+    w->OpenFromLibrary(QStringLiteral("甲"));
+    w->OpenFromLibrary(QStringLiteral("乙"));
+    w->OpenFromLibrary(QStringLiteral("甲"));
+    EXPECT_EQ(w->OpenedTmpls().size(), 2u);
+    EXPECT_EQ(w->Tabs()->currentIndex(), 0);
+
+    Settings().set(settings::IterativeOpenTmpl, true);
+    w->OpenFromLibrary(QStringLiteral("甲"));
+    EXPECT_EQ(tabIds(*w), (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("甲")}));
+    EXPECT_EQ(w->Tabs()->currentIndex(), 2);
+
+    EXPECT_FALSE(w->OpenTemplateById(QStringLiteral("没有")));
+    EXPECT_EQ(q.Told, QStringList{QStringLiteral("打开模板失败，可能是模板文件已被删除！")});
+}
+
+TEST_F(MainWindowTest, ADamagedTemplateOpensNoTab)
+{
+    writeFileAtomic(tpl(QStringLiteral("坏")), QByteArray("not a template"));
+    auto w = window();
+    EXPECT_FALSE(w->OpenTemplateById(QStringLiteral("坏")));
+    EXPECT_TRUE(w->OpenedTmpls().empty());
+    EXPECT_EQ(w->Tabs()->count(), 0);
+    ASSERT_EQ(q.Told.size(), 1);
+    EXPECT_TRUE(q.Told[0].startsWith(QStringLiteral("打开模板失败: "))) << str(q.Told[0]);
+}
+
+TEST_F(MainWindowTest, CommandsWithoutABillSayHowToOpenOne)
+{
+    auto w = window();
+    w->Action(MainAction::Reset)->trigger();
+    w->Action(MainAction::Print)->trigger();
+    ASSERT_EQ(q.Told.size(), 2);
+    EXPECT_TRUE(q.Told[0].startsWith(QStringLiteral("请在模版列表里打开您需要的票据模版再进行本操作！")));
+    EXPECT_EQ(prints, 0);
+    EXPECT_FALSE(w->Action(MainAction::CloseBill)->isEnabled());
+    w->OpenTemplateById(QStringLiteral("甲"));
+    EXPECT_TRUE(w->Action(MainAction::CloseBill)->isEnabled());
+}
+
+TEST_F(MainWindowTest, ResetFillsDatesAndSerialNumbers)
+{
+    IniFile(file(QStringLiteral("甲.ini"))).writeString(QStringLiteral("单号"), QStringLiteral("Value"), QStringLiteral("41"));
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    TOpenedTmpl* b = w->ActiveBill();
+    EXPECT_EQ(str(value(b, "单号")), "42");
+    EXPECT_EQ(str(value(b, "日期")), "2024-05-10");
+    b->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("写过"));
+    b->FromSavedBill = true;
+    w->Action(MainAction::Reset)->trigger();
+    EXPECT_EQ(str(value(b, "备注")), "");
+    EXPECT_FALSE(b->FromSavedBill);
+}
+
+TEST_F(MainWindowTest, ItemButtonsAndInputRights)
+{
+    auto w = window(QStringLiteral("张三"), false);
+    w->OpenTemplateById(QStringLiteral("甲"));
+    TZqBPInput* input = w->ActiveBill()->Input;
+    TZqTemplate& t = input->Template();
+
+    q.Dates = {QStringLiteral("2023-02-01"), QString()};
+    QString text = QStringLiteral("2024-05-10");
+    input->OnItemButtonClick(t.GetItemByName(QStringLiteral("日期")), -1, -1, text);
+    EXPECT_EQ(str(text), "2023-02-01");
+    input->OnItemButtonClick(t.GetItemByName(QStringLiteral("日期")), -1, -1, text); // cancelled
+    EXPECT_EQ(str(text), "2023-02-01");
+    input->OnItemButtonClick(t.GetItemByName(QStringLiteral("备注")), -1, -1, text); // no dialog for an edit
+    EXPECT_EQ(q.Dates.size(), 0u);
+
+    auto can = [&](const char* name) {
+        bool ok = true;
+        input->OnItemCanInput(ok, input, t.GetItemByName(QString::fromUtf8(name)), -1, -1);
+        return ok;
+    };
+    EXPECT_FALSE(can("金额"));
+    EXPECT_TRUE(can("备注"));
+    // In a saved bill the amount had no value: still the input mark.
+    w->ActiveBill()->FromSavedBill = true;
+    EXPECT_FALSE(can("金额"));
+}
+
+TEST_F(MainWindowTest, CapitalStylesAndBillColourFromTheSettings)
+{
+    TZqTemplate t;
+    t.LoadFromFile(tpl(QStringLiteral("甲")));
+    static_cast<TZqDate*>(t.GetItemByName(QStringLiteral("日期")))->Format = 1;
+    t.SaveToFile(tpl(QStringLiteral("甲")));
+    Settings().set(settings::DateStyle, 1);
+    IniFile(Settings().fileName()).writeString(QStringLiteral("Interface"), QStringLiteral("BkClr"), QStringLiteral("$00C0FFFF"));
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    TZqBPInput* input = w->ActiveBill()->Input;
+    EXPECT_EQ(static_cast<TZqDate*>(input->Template().GetItemByName(QStringLiteral("日期")))->Format, 12);
+    EXPECT_EQ(input->Color, 0xC0FFFFu);
+}
+
+TEST_F(MainWindowTest, PrintingRecordsThePagesAndAdvancesTheCounter)
+{
+    Settings().set(settings::IterativeOpenTmpl, true);
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    w->OpenTemplateById(QStringLiteral("甲"));
+    TOpenedTmpl* second = w->OpenedTmpls()[1].get();
+    TOpenedTmpl* first = w->OpenedTmpls()[0].get();
+    EXPECT_EQ(str(value(first, "单号")), "1");
+    EXPECT_EQ(str(value(second, "单号")), "1");
+
+    w->Tabs()->setCurrentIndex(0);
+    w->Action(MainAction::Print)->trigger();
+    w->Action(MainAction::Print)->trigger(); // the same bill again: a reprint keeps its number
+    w->Tabs()->setCurrentIndex(1);
+    w->Action(MainAction::Print)->trigger();
+    EXPECT_EQ(prints, 3);
+    EXPECT_EQ(str(value(first, "单号")), "1");
+    EXPECT_EQ(str(value(second, "单号")), "2");
+    EXPECT_EQ(q.Told, QStringList{QStringLiteral("流水号已被另一张票据打印，本票据改用下一个号码。")});
+    EXPECT_EQ(str(IniFile(file(QStringLiteral("甲.ini"))).readString(QStringLiteral("单号"), QStringLiteral("Value"))), "2");
+    EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/out3.pdf")).size() > 0);
+
+    Rows r = GetDataConnection().query(QStringLiteral("select TmpName, UserName from PrtInfo order by ID"));
+    int rows = 0;
+    while (r.next()) {
+        ++rows;
+        EXPECT_EQ(str(r.text(u"TmpName")), "甲");
+        EXPECT_EQ(r.text(u"UserName"), kAdmin);
+    }
+    EXPECT_EQ(rows, 3);
+}
+
+TEST_F(MainWindowTest, ClosingAsksAndChecksTheExitPassword)
+{
+    Settings().set(settings::ExitCtrl, true);
+    GetDataConnection().exec(QStringLiteral("update [User] set Password = ? where Name = ?"),
+                             {hashPassword(QStringLiteral("秘密")), kAdmin});
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    EXPECT_TRUE(w->ExitNeedsPassword);
+
+    q.YesNo = {false};
+    EXPECT_FALSE(w->close());
+    q.Input = {QString()}; // cancelled
+    EXPECT_FALSE(w->close());
+    q.Input = {QStringLiteral("猜的")};
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(Settings().recentTemplates().isEmpty());
+    q.Input = {QStringLiteral("秘密")};
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(q.Told.count(QStringLiteral("请输入退出密码！")), 3);
+    EXPECT_EQ(Settings().recentTemplates(), QStringList{QStringLiteral("甲")});
+}
+
+TEST_F(MainWindowTest, TheSessionEndClosesWithoutQuestions)
+{
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("丙"));
+    w->CloseWithoutQuestions();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(q.Told.isEmpty());
+    EXPECT_EQ(Settings().recentTemplates(), QStringList{QStringLiteral("丙")});
+}
+
+TEST_F(MainWindowTest, ALooseFileOpensInATabAndImportIsOffered)
+{
+    const QString loose = dir.path() + QStringLiteral("/外来.tpl");
+    writeBill(loose);
+    auto w = window();
+    q.YesNo = {false};
+    w->Activate({QStringLiteral("zqbp"), loose});
+    ASSERT_EQ(w->OpenedTmpls().size(), 1u);
+    EXPECT_TRUE(w->OpenedTmpls()[0]->Loose);
+    w->Action(MainAction::Print)->trigger();
+    EXPECT_EQ(prints, 1);
+    EXPECT_EQ(GetDataConnection().scalar(QStringLiteral("select count(*) from PrtInfo")).toInt(), 0);
+    {
+        TZqLibrary untouched(QFileInfo(tpl(QStringLiteral("x"))).path());
+        untouched.Load();
+        EXPECT_TRUE(untouched.Root()->Children.empty());
+    }
+
+    // Imported, the bill becomes a library template under a new id, named after its file.
+    q.YesNo = {true};
+    w->Activate({QStringLiteral("zqbp"), loose});
+    ASSERT_EQ(w->OpenedTmpls().size(), 2u);
+    const TOpenedTmpl& imported = *w->OpenedTmpls()[1];
+    EXPECT_FALSE(imported.Loose);
+    EXPECT_EQ(imported.Node.Name, QStringLiteral("外来"));
+    EXPECT_TRUE(QFileInfo::exists(tpl(imported.Node.FileName)));
+    TZqLibrary library(QFileInfo(tpl(imported.Node.FileName)).path());
+    library.Load();
+    ASSERT_NE(library.FindById(imported.Node.FileName), nullptr);
+    EXPECT_EQ(library.FindById(imported.Node.FileName)->Name, QStringLiteral("外来"));
+    w->Action(MainAction::Print)->trigger();
+    EXPECT_EQ(GetDataConnection().scalar(QStringLiteral("select count(*) from PrtInfo")).toInt(), 1);
+
+    w->Activate({QStringLiteral("zqbp"), dir.path() + QStringLiteral("/没有.tpl")});
+    EXPECT_TRUE(q.Told.last().startsWith(QStringLiteral("打开模板失败: ")));
+}
+
+TEST(PickDialogs, DateDialogChecksTheTimeAndClears)
+{
+    QStringList told;
+    zqv::SetMessageHook([&](zqv::TZqMsgKind, const QString& t) { told.append(t); });
+    {
+        TfrmSelectDate d(QStringLiteral("2023-04-05 10:11:12"), true, nullptr);
+        EXPECT_EQ(d.Calendar()->selectedDate(), QDate(2023, 4, 5));
+        EXPECT_EQ(str(d.TimeBox()->text()), "10:11:12");
+        d.TimeBox()->setText(QStringLiteral("10:61"));
+        EXPECT_FALSE(d.Accept());
+        EXPECT_EQ(told, QStringList{QStringLiteral("请输入正确的时间！")});
+        EXPECT_FALSE(d.Result());
+        d.TimeBox()->setText(QStringLiteral("8:30"));
+        d.Calendar()->setSelectedDate(QDate(2023, 4, 6));
+        EXPECT_TRUE(d.Accept());
+        EXPECT_EQ(d.Result(), QStringLiteral("2023-04-06 08:30:00"));
+    }
+    {
+        TfrmSelectDate d(QStringLiteral("2023-04-05"), false, nullptr);
+        EXPECT_FALSE(d.TimeBox()->isEnabled());
+        d.ClearDate();
+        EXPECT_EQ(d.Result(), QString());
+    }
+    {
+        TfrmSelCurrencyLimit d(QString(), nullptr);
+        EXPECT_EQ(d.List()->count(), 8);
+        EXPECT_FALSE(d.Accept());
+        EXPECT_EQ(told.last(), QStringLiteral("请选择限额！"));
+        d.List()->setCurrentRow(3);
+        EXPECT_TRUE(d.Accept());
+        EXPECT_EQ(d.Result(), QStringLiteral("十万"));
+    }
+    zqv::SetMessageHook(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
