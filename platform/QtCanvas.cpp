@@ -25,6 +25,18 @@ struct QtFontEntry {
 
     qreal advance(const QString& text)
     {
+        // Text is mostly measured a character at a time: those go by code
+        // point, which hashes far cheaper than a string.
+        const qsizetype n = text.size();
+        if (n == 1 || (n == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())) {
+            const char32_t c = n == 1 ? text[0].unicode() : QChar::surrogateToUcs4(text[0], text[1]);
+            auto it = charAdvances.constFind(c);
+            if (it != charAdvances.constEnd())
+                return *it;
+            if (charAdvances.size() >= kMaxTexts)
+                charAdvances.clear();
+            return *charAdvances.insert(c, metrics.horizontalAdvance(text));
+        }
         auto it = advances.constFind(text);
         if (it != advances.constEnd())
             return *it;
@@ -64,6 +76,7 @@ struct QtFontEntry {
     QFontMetricsF metrics;
     qreal ascent, cell;
     int height;
+    QHash<char32_t, qreal> charAdvances;
     QHash<QString, qreal> advances;
     QHash<QString, Shaped> shapes;
 };
