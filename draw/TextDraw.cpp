@@ -131,10 +131,12 @@ Measured measure(Advances& advance, const QString& line, int spacing)
 
 void outputChars(Canvas& dc, const Measured& m, int x, int y, int spacing)
 {
+    std::vector<QPoint> at;
     for (qsizetype k = 0; k < m.chars.size(); ++k) {
-        dc.textOut(x, y, m.chars[k]);
+        at.emplace_back(x, y);
         x += m.advances[static_cast<size_t>(k)] + spacing;
     }
+    dc.textOutChars(m.chars, at);
 }
 
 void placeLine(Canvas& dc, Advances& advance, const QRect& rect, int horzAlign, const QString& line, int y,

@@ -406,6 +406,54 @@ void QtCanvas::textOut(int x, int y, const QString& text)
     end();
 }
 
+void QtCanvas::textOutChars(const QStringList& chars, const std::vector<QPoint>& at)
+{
+    // Only plain upright glyphs without a background join a run; the rest
+    // draw one by one as textOut does.
+    const LogFont& lf = state().font;
+    if (m_plain || !m_pdf || lf.escapement != 0 || lf.width > 0 || lf.underline || lf.strikeOut
+        || !state().bkTransparent || chars.size() != qsizetype(at.size())) {
+        Canvas::textOutChars(chars, at);
+        return;
+    }
+    begin(false);
+    QtFontEntry& e = currentFont();
+    usePen(QPen(toQColor(state().textColor)));
+    // Glyphs at the places textOut would give them, one run per font in turn.
+    QGlyphRun run;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    auto drawRun = [&] {
+        if (glyphs.isEmpty())
+            return;
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        m_p.drawGlyphRun(QPointF(), run);
+        glyphs.clear();
+        positions.clear();
+    };
+    for (qsizetype k = 0; k < chars.size(); ++k) {
+        if (chars[k].isEmpty())
+            continue;
+        const QtFontEntry::Shaped& s = e.shaped(chars[k]);
+        const QPointF origin = QPointF(at[size_t(k)]) + QPointF(0, s.shift);
+        for (const QGlyphRun& r : s.runs) {
+            if (!(r.rawFont() == run.rawFont())) {
+                drawRun();
+                run.setRawFont(r.rawFont());
+            }
+            const QList<quint32> ids = r.glyphIndexes();
+            const QList<QPointF> pos = r.positions();
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                glyphs.append(ids[i]);
+                positions.append(origin + pos[i]);
+            }
+        }
+    }
+    drawRun();
+    end();
+}
+
 QSize QtCanvas::textExtent(const QString& text)
 {
     if (m_plain) {

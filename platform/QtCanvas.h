@@ -35,6 +35,8 @@ public:
     void fillRect(const QRect& r) override;
     void fillPolygon(const std::vector<QPoint>& points) override;
     void textOut(int x, int y, const QString& text) override;
+    // On PDF pages a line's characters go out as one run of glyphs.
+    void textOutChars(const QStringList& chars, const std::vector<QPoint>& at) override;
     QSize textExtent(const QString& text) override;
     void drawImage(const QRect& target, const QImage& image) override;
 
