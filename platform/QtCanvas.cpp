@@ -14,8 +14,40 @@
 
 namespace zq {
 
+// What was worked out for the texts of one font. Text is mostly measured and
+// drawn a character at a time: those go by code point, which hashes far
+// cheaper than a string. Bounded, since values change from page to page; a
+// reference stays good until the next lookup.
+template <class V>
+class TextMemo {
+public:
+    template <class Make>
+    const V& get(const QString& text, Make make)
+    {
+        const qsizetype n = text.size();
+        if (n == 1 || (n == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate()))
+            return lookup(m_chars, n == 1 ? char32_t(text[0].unicode()) : QChar::surrogateToUcs4(text[0], text[1]),
+                          make);
+        return lookup(m_texts, text, make);
+    }
+
+private:
+    template <class K, class Make>
+    static const V& lookup(QHash<K, V>& memo, const K& key, Make& make)
+    {
+        auto it = memo.constFind(key);
+        if (it != memo.constEnd())
+            return *it;
+        if (memo.size() >= 4096)
+            memo.clear();
+        return *memo.insert(key, make());
+    }
+    QHash<char32_t, V> m_chars;
+    QHash<QString, V> m_texts;
+};
+
 // One QFont with its metrics for a logical font, and what was measured and
-// shaped in it. Both memories are bounded: values change from page to page.
+// shaped in it.
 struct QtFontEntry {
     explicit QtFontEntry(const QFont& f)
         : font(f), metrics(f), ascent(metrics.ascent()), cell(metrics.ascent() + metrics.descent()),
@@ -25,24 +57,7 @@ struct QtFontEntry {
 
     qreal advance(const QString& text)
     {
-        // Text is mostly measured a character at a time: those go by code
-        // point, which hashes far cheaper than a string.
-        const qsizetype n = text.size();
-        if (n == 1 || (n == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())) {
-            const char32_t c = n == 1 ? text[0].unicode() : QChar::surrogateToUcs4(text[0], text[1]);
-            auto it = charAdvances.constFind(c);
-            if (it != charAdvances.constEnd())
-                return *it;
-            if (charAdvances.size() >= kMaxTexts)
-                charAdvances.clear();
-            return *charAdvances.insert(c, metrics.horizontalAdvance(text));
-        }
-        auto it = advances.constFind(text);
-        if (it != advances.constEnd())
-            return *it;
-        if (advances.size() >= kMaxTexts)
-            advances.clear();
-        return *advances.insert(text, metrics.horizontalAdvance(text));
+        return advances.get(text, [&] { return metrics.horizontalAdvance(text); });
     }
 
     // The glyphs of the text laid out on one line, with the shift that puts
@@ -53,32 +68,24 @@ struct QtFontEntry {
     };
     const Shaped& shaped(const QString& text)
     {
-        auto it = shapes.constFind(text);
-        if (it != shapes.constEnd())
-            return *it;
-        if (shapes.size() >= kMaxTexts)
-            shapes.clear();
-        QTextLayout layout(text, font);
-        QTextOption o;
-        o.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(o);
-        layout.beginLayout();
-        const QTextLine line = layout.createLine();
-        layout.endLayout();
-        Shaped s;
-        s.runs = layout.glyphRuns();
-        s.shift = ascent - line.ascent();
-        return *shapes.insert(text, s);
+        return shapes.get(text, [&] {
+            QTextLayout layout(text, font);
+            QTextOption o;
+            o.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(o);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            return Shaped{layout.glyphRuns(), ascent - line.ascent()};
+        });
     }
 
-    static constexpr qsizetype kMaxTexts = 4096;
     QFont font;
     QFontMetricsF metrics;
     qreal ascent, cell;
     int height;
-    QHash<char32_t, qreal> charAdvances;
-    QHash<QString, qreal> advances;
-    QHash<QString, Shaped> shapes;
+    TextMemo<qreal> advances;
+    TextMemo<Shaped> shapes;
 };
 
 namespace {
