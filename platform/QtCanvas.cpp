@@ -27,18 +27,18 @@ public:
         const qsizetype n = text.size();
         if (n == 1 || (n == 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate()))
             return lookup(m_chars, n == 1 ? char32_t(text[0].unicode()) : QChar::surrogateToUcs4(text[0], text[1]),
-                          make);
-        return lookup(m_texts, text, make);
+                          4096, make);
+        return lookup(m_texts, text, 512, make);
     }
 
 private:
     template <class K, class Make>
-    static const V& lookup(QHash<K, V>& memo, const K& key, Make& make)
+    static const V& lookup(QHash<K, V>& memo, const K& key, qsizetype most, Make& make)
     {
         auto it = memo.constFind(key);
         if (it != memo.constEnd())
             return *it;
-        if (memo.size() >= 4096)
+        if (memo.size() >= most)
             memo.clear();
         return *memo.insert(key, make());
     }
@@ -126,7 +126,7 @@ std::shared_ptr<QtFontEntry> fontEntry(const LogFont& lf)
     auto it = cache.entries.constFind(key);
     if (it != cache.entries.constEnd())
         return *it;
-    if (cache.entries.size() >= 256)
+    if (cache.entries.size() >= 128)
         cache.entries.clear();
     return *cache.entries.insert(key, std::make_shared<QtFontEntry>(toQFont(lf)));
 }
