@@ -3,9 +3,11 @@
 #include "base/Gbk.h"
 #include "base/Rounding.h"
 
+#include <QHash>
 #include <cmath>
-#include <functional>
+#include <map>
 #include <numbers>
+#include <optional>
 
 namespace zq {
 namespace {
@@ -29,43 +31,72 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
-using Advance = std::function<int(const QString& ch)>;
+// The advances of characters in the canvas's current font, each character
+// measured once while the font stays: fitting text measures every character
+// at every size it tries and again when placing it.
+class Advances {
+public:
+    explicit Advances(Canvas& dc) : m_dc(dc) {}
+    int operator()(QStringView ch)
+    {
+        if (!m_font || !(*m_font == m_dc.font())) {
+            m_known.clear();
+            m_font = m_dc.font();
+        }
+        const char32_t c = ch.size() == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : ch[0].unicode();
+        auto it = m_known.constFind(c);
+        if (it != m_known.constEnd())
+            return *it;
+        return *m_known.insert(c, m_dc.textExtent(ch.toString()).width());
+    }
+
+private:
+    Canvas& m_dc;
+    std::optional<LogFont> m_font;
+    QHash<char32_t, int> m_known;
+};
 
 // Wraps every line of the list in place at extent E.
-void wrapLines(QStringList& lines, int extent, int spacing, const Advance& advance)
+template <class Advance>
+void wrapLines(QStringList& lines, int extent, int spacing, Advance&& advance)
 {
     for (qsizetype li = 0; li < lines.size(); ++li) {
-        const QStringList chars = characters(lines[li]);
+        const QString line = lines[li];
         int p = 0;
-        for (qsizetype k = 0; k < chars.size(); ++k) {
-            const int a = advance(chars[k]);
+        for (qsizetype i = 0; i < line.size();) {
+            const qsizetype j = nextChar(line, i);
+            const int a = advance(QStringView(line).mid(i, j - i));
             if (p + a > extent) {
-                const qsizetype cut = k == 0 ? 1 : k; // a line keeps at least its first character
-                const QString head = chars.mid(0, cut).join(QString());
-                const QString rest = chars.mid(cut).join(QString());
-                lines[li] = head;
-                if (!rest.isEmpty())
-                    lines.insert(li + 1, rest);
+                const qsizetype cut = i == 0 ? j : i; // a line keeps at least its first character
+                lines[li] = line.left(cut);
+                if (cut < line.size())
+                    lines.insert(li + 1, line.mid(cut));
                 break;
             }
             p += a + spacing;
+            i = j;
         }
     }
 }
 
-void wrapHorizontal(Canvas& dc, const QRect& rect, int charSpacing, QStringList& lines)
-{
-    wrapLines(lines, rect.width(), charSpacing, [&](const QString& ch) { return dc.textExtent(ch).width(); });
-}
+// The cell height of the current font; it does not depend on the text.
+int cellHeight(Canvas& dc) { return dc.textExtent(QString()).height(); }
 
 int linesHeight(Canvas& dc, const QStringList& lines, int lineSpacing)
 {
-    int h = 0;
-    for (const QString& l : lines)
-        h += dc.textExtent(l).height();
-    if (!lines.isEmpty())
-        h += lineSpacing * static_cast<int>(lines.size() - 1);
-    return h;
+    if (lines.isEmpty())
+        return 0;
+    const int n = static_cast<int>(lines.size());
+    return cellHeight(dc) * n + lineSpacing * (n - 1);
+}
+
+// Wraps the paragraphs into lines at the rectangle's width; returns their height.
+int wrapText(Canvas& dc, Advances& advance, const QRect& rect, int charSpacing, QStringList& lines,
+             const QStringList& paragraphs, int lineSpacing)
+{
+    lines = paragraphs;
+    wrapLines(lines, rect.width(), charSpacing, advance);
+    return linesHeight(dc, lines, lineSpacing);
 }
 
 int alignedStart(int start, int end, int length, int align, bool vertical)
@@ -79,40 +110,51 @@ int alignedStart(int start, int end, int length, int align, bool vertical)
     return end - length;
 }
 
-// Width of a line drawn character by character with spacing between characters.
-int lineWidth(Canvas& dc, const QStringList& chars, int spacing)
+// The characters of a line with their advances.
+struct Measured {
+    QStringList chars;
+    std::vector<int> advances;
+    int width = 0; // with the spacing between characters
+};
+Measured measure(Advances& advance, const QString& line, int spacing)
 {
-    int w = 0;
-    for (const QString& c : chars)
-        w += dc.textExtent(c).width();
-    if (!chars.isEmpty())
-        w += spacing * static_cast<int>(chars.size() - 1);
-    return w;
-}
-
-void outputChars(Canvas& dc, const QStringList& chars, int x, int y, int spacing)
-{
-    for (const QString& c : chars) {
-        dc.textOut(x, y, c);
-        x += dc.textExtent(c).width() + spacing;
+    Measured m;
+    m.chars = characters(line);
+    for (const QString& c : m.chars) {
+        m.advances.push_back(advance(c));
+        m.width += m.advances.back();
     }
+    if (!m.chars.isEmpty())
+        m.width += spacing * static_cast<int>(m.chars.size() - 1);
+    return m;
 }
 
-void placeLine(Canvas& dc, const QRect& rect, int horzAlign, const QString& line, int y, int spacing)
+void outputChars(Canvas& dc, const Measured& m, int x, int y, int spacing)
 {
-    const QStringList chars = characters(line);
-    const int w = lineWidth(dc, chars, spacing);
-    const int x = alignedStart(rect.left(), rect.left() + rect.width(), w, horzAlign, false);
-    outputChars(dc, chars, x, y, spacing);
+    std::vector<QPoint> at;
+    for (qsizetype k = 0; k < m.chars.size(); ++k) {
+        at.emplace_back(x, y);
+        x += m.advances[static_cast<size_t>(k)] + spacing;
+    }
+    dc.textOutChars(m.chars, at);
 }
 
-void placeLines(Canvas& dc, const QRect& rect, int horzAlign, const QStringList& lines, int height,
-                int lineSpacing, int charSpacing, int vertAlign)
+void placeLine(Canvas& dc, Advances& advance, const QRect& rect, int horzAlign, const QString& line, int y,
+               int spacing)
+{
+    const Measured m = measure(advance, line, spacing);
+    const int x = alignedStart(rect.left(), rect.left() + rect.width(), m.width, horzAlign, false);
+    outputChars(dc, m, x, y, spacing);
+}
+
+void placeLines(Canvas& dc, Advances& advance, const QRect& rect, int horzAlign, const QStringList& lines,
+                int height, int lineSpacing, int charSpacing, int vertAlign)
 {
     int y = alignedStart(rect.top(), rect.top() + rect.height(), height, vertAlign, true);
+    const int cell = cellHeight(dc);
     for (const QString& l : lines) {
-        placeLine(dc, rect, horzAlign, l, y, charSpacing);
-        y += dc.textExtent(l).height() + lineSpacing;
+        placeLine(dc, advance, rect, horzAlign, l, y, charSpacing);
+        y += cell + lineSpacing;
     }
 }
 
@@ -138,9 +180,8 @@ LogFont FitFont(double points, bool italic, bool bold, const QString& faceName)
 int WrapTextLines(Canvas& dc, const QRect& rect, int charSpacing, QStringList& lines, const QString& text,
                   int lineSpacing)
 {
-    lines = splitLines(text);
-    wrapHorizontal(dc, rect, charSpacing, lines);
-    return linesHeight(dc, lines, lineSpacing);
+    Advances advance(dc);
+    return wrapText(dc, advance, rect, charSpacing, lines, splitLines(text), lineSpacing);
 }
 
 void DrawTextLines(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int lineSpacing,
@@ -148,9 +189,10 @@ void DrawTextLines(Canvas& dc, const QRect& rect, int horzAlign, const QString& 
 {
     CanvasSaver keep(dc);
     dc.setClipRect(rect);
+    Advances advance(dc);
     QStringList lines;
-    const int h = WrapTextLines(dc, rect, charSpacing, lines, text, lineSpacing);
-    placeLines(dc, rect, horzAlign, lines, h, lineSpacing, charSpacing, vertAlign);
+    const int h = wrapText(dc, advance, rect, charSpacing, lines, splitLines(text), lineSpacing);
+    placeLines(dc, advance, rect, horzAlign, lines, h, lineSpacing, charSpacing, vertAlign);
 }
 
 void DrawTextLinesFit(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int lineSpacing,
@@ -161,6 +203,14 @@ void DrawTextLinesFit(Canvas& dc, const QRect& rect, int horzAlign, const QStrin
         return;
     CanvasSaver keep(dc);
     dc.setClipRect(rect);
+    const QStringList paragraphs = splitLines(text);
+    Advances advance(dc);
+    // Neighbouring scales often round to the same pixel size: each size is wrapped once.
+    struct Wrapped {
+        QStringList lines;
+        int height;
+    };
+    std::map<int, Wrapped> bySize;
     double lo = 0, hi = 1, m = 0;
     QStringList lines;
     int h = 0;
@@ -170,8 +220,16 @@ void DrawTextLinesFit(Canvas& dc, const QRect& rect, int horzAlign, const QStrin
             m = 0;
             break;
         }
-        dc.setFont(FitFont(m * fontSize, italic, bold, faceName));
-        h = WrapTextLines(dc, rect, charSpacing, lines, text, lineSpacing);
+        const LogFont f = FitFont(m * fontSize, italic, bold, faceName);
+        dc.setFont(f);
+        auto it = bySize.find(f.height);
+        if (it == bySize.end()) {
+            Wrapped w;
+            w.height = wrapText(dc, advance, rect, charSpacing, w.lines, paragraphs, lineSpacing);
+            it = bySize.emplace(f.height, std::move(w)).first;
+        }
+        lines = it->second.lines;
+        h = it->second.height;
         if (h > rect.height())
             hi = m;
         else if (hi - lo < 0.005)
@@ -180,17 +238,17 @@ void DrawTextLinesFit(Canvas& dc, const QRect& rect, int horzAlign, const QStrin
             lo = m;
     }
     dc.setFont(FitFont(std::fabs(m * fontSize) < 1 ? -1.0 : m * fontSize, italic, bold, faceName));
-    placeLines(dc, rect, horzAlign, lines, h, lineSpacing, charSpacing, vertAlign);
+    placeLines(dc, advance, rect, horzAlign, lines, h, lineSpacing, charSpacing, vertAlign);
 }
 
 void DrawTextLine(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int charSpacing, int vertAlign)
 {
     CanvasSaver keep(dc);
     dc.setClipRect(rect);
-    const QString s = removeCrLf(text);
-    const int h = dc.textExtent(s).height();
+    Advances advance(dc);
+    const int h = cellHeight(dc);
     const int y = alignedStart(rect.top(), rect.top() + rect.height(), h, vertAlign, true);
-    placeLine(dc, rect, horzAlign, s, y, charSpacing);
+    placeLine(dc, advance, rect, horzAlign, removeCrLf(text), y, charSpacing);
 }
 
 void DrawTextLineFit(Canvas& dc, const QRect& rect, int horzAlign, int mode, const QString& text, int charSpacing,
@@ -203,6 +261,7 @@ void DrawTextLineFit(Canvas& dc, const QRect& rect, int horzAlign, int mode, con
     const QStringList chars = characters(removeCrLf(text));
     const bool narrowing = mode == 0;
     const LogFont full = FitFont(fontSize, italic, bold, faceName);
+    Advances advance(dc);
     int wA = 0;
     if (narrowing) {
         dc.setFont(full);
@@ -221,12 +280,12 @@ void DrawTextLineFit(Canvas& dc, const QRect& rect, int horzAlign, int mode, con
     for (int step = 20; step >= 1; --step) {
         const double l = step / 20.0;
         dc.setFont(fontAt(l));
+        const int cell = cellHeight(dc);
         w = 0;
         bool fits = true;
         for (qsizetype k = 0; k < chars.size(); ++k) {
-            const QSize e = dc.textExtent(chars[k]);
-            w += e.width() + (k > 0 ? charSpacing : 0);
-            if (w > rect.width() || (!narrowing && e.height() > rect.height())) {
+            w += advance(chars[k]) + (k > 0 ? charSpacing : 0);
+            if (w > rect.width() || (!narrowing && cell > rect.height())) {
                 fits = false;
                 break;
             }
@@ -248,7 +307,11 @@ void DrawTextLineFit(Canvas& dc, const QRect& rect, int horzAlign, int mode, con
     const int h = dc.textExtent(QStringLiteral("啊")).height();
     const int y = alignedStart(rect.top(), rect.top() + rect.height(), h, vertAlign, true);
     const int x = alignedStart(rect.left(), rect.left() + rect.width(), w, horzAlign, false);
-    outputChars(dc, chars, x, y, charSpacing);
+    Measured m;
+    m.chars = chars;
+    for (const QString& c : chars)
+        m.advances.push_back(advance(c));
+    outputChars(dc, m, x, y, charSpacing);
 }
 
 void DrawTextVert(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, const LogFont& font,
@@ -266,7 +329,8 @@ void DrawTextVert(Canvas& dc, const QRect& rect, int horzAlign, const QString& t
         dc.setFont(f);
         return dc.textExtent(ch);
     };
-    auto advance = [&](const QString& ch) {
+    auto advance = [&](QStringView view) {
+        const QString ch = view.toString();
         return singleByte(ch) ? extentIn(rotated, ch).width() : extentIn(upright, ch).height();
     };
 

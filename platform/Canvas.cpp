@@ -27,6 +27,12 @@ QRect Canvas::toDevice(const QRect& r) const
     return QRect(a, QSize(b.x() - a.x(), b.y() - a.y()));
 }
 
+void Canvas::textOutChars(const QStringList& chars, const std::vector<QPoint>& at)
+{
+    for (qsizetype k = 0; k < chars.size() && k < qsizetype(at.size()); ++k)
+        textOut(at[size_t(k)].x(), at[size_t(k)].y(), chars[k]);
+}
+
 void Canvas::fillSolid(const QRect& r, Color c)
 {
     const Brush old = m_s.brush;

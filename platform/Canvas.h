@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -127,6 +128,9 @@ public:
     // Text with its top-left corner at (x, y), rotated by the font's escapement
     // about that point; the background is filled unless transparent.
     virtual void textOut(int x, int y, const QString& text) = 0;
+    // The characters of a line, each with its top-left corner at its point:
+    // textOut for each in turn, which a canvas may draw in one go.
+    virtual void textOutChars(const QStringList& chars, const std::vector<QPoint>& at);
     // Width along the baseline and cell height of the text in the current font (unrotated).
     virtual QSize textExtent(const QString& text) = 0;
     virtual void drawImage(const QRect& target, const QImage& image) = 0;

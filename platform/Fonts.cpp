@@ -3,15 +3,32 @@
 #include "base/Rounding.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
+#include <atomic>
 #include <mutex>
 
 namespace zq {
+
+namespace {
+std::atomic<int> g_generation{0};
+}
+
+int fontGeneration() { return g_generation.load(std::memory_order_relaxed); }
+
+void setFontSubstitutes(const QString& face, const QStringList& substitutes)
+{
+    QFont::removeSubstitutions(face);
+    QFont::insertSubstitutions(face, substitutes);
+    ++g_generation;
+}
 
 void installFontSubstitutions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++g_generation; });
         const QString uming = QStringLiteral("AR PL UMing CN");
         const QString ukai = QStringLiteral("AR PL UKai CN");
         const QString hei = QStringLiteral("WenQuanYi Micro Hei");
@@ -25,16 +42,28 @@ void installFontSubstitutions()
             {u"Courier New", QStringLiteral("Liberation Mono")},
         };
         for (const auto& m : map)
-            QFont::insertSubstitutions(QString::fromUtf16(m.from), {m.to, hei});
+            setFontSubstitutes(QString::fromUtf16(m.from), {m.to, hei});
     });
 }
 
 namespace {
 
+// A per-family cache that starts over with the font generation.
+QHash<QString, double>& perFamily(QHash<QString, double>& cache, int& generation)
+{
+    if (generation != fontGeneration()) {
+        cache.clear();
+        generation = fontGeneration();
+    }
+    return cache;
+}
+
 // Ratio of cell height (ascent + descent) to em size, per family.
 double cellPerEm(const QFont& base)
 {
-    static QHash<QString, double> cache;
+    static QHash<QString, double> store;
+    static int generation = -1;
+    QHash<QString, double>& cache = perFamily(store, generation);
     const QString key = base.family() + (base.bold() ? QStringLiteral("|b") : QStringLiteral("|n"));
     auto it = cache.find(key);
     if (it != cache.end())
@@ -49,7 +78,9 @@ double cellPerEm(const QFont& base)
 
 double averageWidthPerEm(const QFont& base)
 {
-    static QHash<QString, double> cache;
+    static QHash<QString, double> store;
+    static int generation = -1;
+    QHash<QString, double>& cache = perFamily(store, generation);
     const QString key = base.family();
     auto it = cache.find(key);
     if (it != cache.end())

@@ -5,12 +5,20 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 
 namespace zq {
 
 // Installs the face substitutions (宋体 -> AR PL UMing CN, ...). Call once after
 // the application object exists; later calls do nothing.
 void installFontSubstitutions();
+
+// Changes with every event that may map a logical font to another QFont (the
+// substitutions installed or changed, fonts added to or removed from the font
+// database): whatever keeps QFonts or metrics per logical font starts over.
+int fontGeneration();
+// Replaces the faces that stand in for a face name, and moves the generation on.
+void setFontSubstitutes(const QString& face, const QStringList& substitutes);
 
 // The QFont for a logical font; sizes are in logical units (pixels).
 QFont toQFont(const LogFont& f);

@@ -101,12 +101,15 @@ void PrintCalibrationPage(const QString& printer, bool landscape, const QString&
     QPainter p;
     if (!p.begin(dev.get()))
         throw Error(QStringLiteral("无法在打印机“%1”上开始打印").arg(printer));
-    QtCanvas dc(p);
-    Mapping map;
-    map.windowExt = QSize(794, 1123);
-    map.viewportExt = QSize(roundToInt(dev->logicalDpiX() / 96.0 * 794), roundToInt(dev->logicalDpiY() / 96.0 * 1123));
-    dc.setMapping(map);
-    DrawCalibrationPage(dc, landscape);
+    {
+        // The canvas hands the painter back before the page is finished.
+        QtCanvas dc(p);
+        Mapping map;
+        map.windowExt = QSize(794, 1123);
+        map.viewportExt = QSize(roundToInt(dev->logicalDpiX() / 96.0 * 794), roundToInt(dev->logicalDpiY() / 96.0 * 1123));
+        dc.setMapping(map);
+        DrawCalibrationPage(dc, landscape);
+    }
     p.end();
 }
 

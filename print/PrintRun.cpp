@@ -138,15 +138,24 @@ void TZqPrintSession::ShowPage(int i)
     bill->EvaluateAll();
     m_surface.Load(std::move(bill));
     if (!m_format.isEmpty()) {
-        TZqTemplate fmt;
+        m_surface.ApplyFormat(ParsedFormat());
+    }
+    m_page = i;
+}
+
+const TZqTemplate& TZqPrintSession::ParsedFormat()
+{
+    if (!m_parsedFormat || m_parsedFrom != m_format) {
+        auto fmt = std::make_unique<TZqTemplate>();
         try {
-            fmt.LoadFromStream(m_format);
+            fmt->LoadFromStream(m_format);
         } catch (const Error& e) {
             throw Error(QStringLiteral("打印格式文件已损坏：%1").arg(e.message()));
         }
-        m_surface.ApplyFormat(fmt);
+        m_parsedFormat = std::move(fmt);
+        m_parsedFrom = m_format;
     }
-    m_page = i;
+    return *m_parsedFormat;
 }
 
 QString TZqPrintSession::PriorPage()

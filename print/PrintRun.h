@@ -110,6 +110,11 @@ private:
     QByteArray m_blank; // the bill with its capital styles, before any values
     TZqAdjustDoc m_surface;
     QByteArray m_format;
+    // The saved format parsed once for as long as it stays the same: every
+    // page of a run applies the same one.
+    const TZqTemplate& ParsedFormat();
+    std::unique_ptr<TZqTemplate> m_parsedFormat;
+    QByteArray m_parsedFrom;
     int m_page = 0;
     bool m_printed = false;
 };
