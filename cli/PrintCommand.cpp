@@ -43,6 +43,15 @@ std::optional<LibraryTemplate> libraryTemplate(const QString& arg)
     const TZqNode* n = lib.FindById(arg);
     if (!n)
         n = lib.FindByPath(arg);
+    const bool plainId = !arg.isEmpty() && !arg.contains(u'/') && !arg.contains(u'\\') && !arg.startsWith(u'.');
+    if ((!n || !n->IsTemplate()) && plainId && QFileInfo(lib.TemplatePath(arg)).isFile()) {
+        // A template file put into the data folder by hand or by a script is
+        // printed and recorded under its id, as the main window opens it.
+        LibraryTemplate t;
+        t.Id = t.Name = arg;
+        t.FileName = lib.TemplatePath(arg);
+        return t;
+    }
     if (!n || !n->IsTemplate())
         throw Error(QStringLiteral("找不到模板“%1”：既不是模板文件，也不是数据文件夹“%2”中模板的编号或路径")
                         .arg(arg, QDir::toNativeSeparators(dataFolder())));
