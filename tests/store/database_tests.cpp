@@ -1,6 +1,8 @@
 #include "store/DataFolder.h"
 #include "store/Database.h"
 #include "store/Password.h"
+#include "store/Settings.h"
+#include "tests/TestStore.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
 
@@ -17,27 +19,9 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Creating a database hashes the administrator's password (slow on purpose),
-// so the suite makes one and every test works on its own copy.
-class DbTest : public ::testing::Test {
+// Every test on a fresh database of its own, on both stores (tests/TestStore.h).
+class DbTest : public StoreTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        master = new QTemporaryDir;
-        Database::create(master->filePath(QStringLiteral("Data.db")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete master;
-        master = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), file()));
-        db = std::make_unique<Database>(file());
-    }
-    QString file() const { return dir.filePath(QStringLiteral("Data.db")); }
-
     qint64 addHeader(const QString& tmpl, const QString& user, const QString& time)
     {
         return db->insert(QStringLiteral("PrtInfo"), {{QStringLiteral("TmpName"), tmpl},
@@ -47,17 +31,13 @@ protected:
                                                       {QStringLiteral("Trash"), false}});
     }
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db->scalar(sql, values).toLongLong(); }
-
-    static QTemporaryDir* master;
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
 };
 
-QTemporaryDir* DbTest::master = nullptr;
+ZQ_BOTH_STORES(DbTest);
 
 } // namespace
 
-TEST_F(DbTest, NewDatabaseHasTheWholeSchemaAndTheAdministrator)
+TEST_P(DbTest, NewDatabaseHasTheWholeSchemaAndTheAdministrator)
 {
     EXPECT_EQ(db->checkSchema(), QStringList());
     Rows r = db->query(QStringLiteral("select Name from [User] where Admin = 'Y'"));
@@ -73,11 +53,11 @@ TEST_F(DbTest, NewDatabaseHasTheWholeSchemaAndTheAdministrator)
             n.append(c.name);
         return n;
     }();
-    EXPECT_TRUE(viewColumns.contains(QStringLiteral("PrtInfo.id")));
-    EXPECT_TRUE(viewColumns.contains(QStringLiteral("PrtInfo.UserName")));
+    EXPECT_TRUE(viewColumns.contains(QStringLiteral("PrtInfo.id"), Qt::CaseInsensitive));
+    EXPECT_TRUE(viewColumns.contains(QStringLiteral("PrtInfo.UserName"), Qt::CaseInsensitive));
 }
 
-TEST_F(DbTest, CheckReportsMissingColumnsNarrowPasswordAndMissingView)
+TEST_P(DbTest, CheckReportsMissingColumnsNarrowPasswordAndMissingView)
 {
     db->exec(QStringLiteral("ALTER TABLE [User] DROP COLUMN Opt3"));
     db->exec(QStringLiteral("ALTER TABLE ChequeBook DROP COLUMN [金额]"));
@@ -89,13 +69,59 @@ TEST_F(DbTest, CheckReportsMissingColumnsNarrowPasswordAndMissingView)
     EXPECT_TRUE(problems.contains(s("表“User”缺少字段“Opt3”"))) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(problems.contains(s("表“ChequeBook”缺少字段“金额”")));
     EXPECT_TRUE(problems.contains(s("缺少查询“PrtInfo_v”")));
-    EXPECT_TRUE(problems.filter(s("字段“Password”类型为“VARCHAR(50)”")).size() == 1);
+    const QStringList narrow = problems.filter(s("字段“Password”类型为“"));
+    ASSERT_EQ(narrow.size(), 1);
+    EXPECT_TRUE(narrow[0].contains(s("(50)”"))) << narrow[0].toStdString();
     EXPECT_EQ(problems.size(), 4);
 }
 
-TEST_F(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
+TEST_P(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
 {
     db.reset();
+    if (onServer()) {
+        // config.ini names the server: the shared connection is the server's.
+        qputenv("ZQBP_DATA", dir.path().toUtf8());
+        writeServerSettings();
+        const IniFile ini(dir.filePath(QStringLiteral("config.ini")));
+        const QString section = s("数据库");
+        EXPECT_TRUE(GetDataConnection().isServer());
+        EXPECT_EQ(GetDataConnection().checkSchema(), QStringList());
+        closeDataConnection();
+        auto failure = [&] {
+            try {
+                GetDataConnection();
+            } catch (const Error& e) {
+                closeDataConnection();
+                return e.message();
+            }
+            closeDataConnection();
+            return QStringLiteral("no error");
+        };
+        // A server that is down or refuses the login: its address and the reason,
+        // and never a local file in its place.
+        const QString nowhere = dir.filePath(QStringLiteral("no-server-here"));
+        ini.writeString(section, s("主机"), nowhere);
+        QString why = failure();
+        EXPECT_TRUE(why.contains(s("无法连接数据库服务器")) && why.contains(nowhere)) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("No such file"))) << why.toStdString();
+        ini.writeString(section, s("主机"), server->Host);
+        ini.writeString(section, s("用户"), QStringLiteral("no_such_clerk"));
+        why = failure();
+        EXPECT_TRUE(why.contains(QStringLiteral("no_such_clerk")) && why.contains(server->Host)) << why.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Data.db"))));
+        ini.writeString(section, s("用户"), server->User);
+        // A database without the schema: how to make one.
+        ini.writeString(section, s("库名"), QStringLiteral("postgres"));
+        EXPECT_TRUE(failure().contains(QStringLiteral("db init --server")));
+        // A password in the settings file, or a store the program does not know, is refused.
+        ini.writeString(section, s("密码"), QStringLiteral("secret"));
+        EXPECT_TRUE(failure().contains(QStringLiteral("PGPASSWORD")));
+        ini.eraseKey(section, s("密码"));
+        ini.writeString(section, s("类型"), QStringLiteral("MySQL"));
+        EXPECT_TRUE(failure().contains(QStringLiteral("MySQL")));
+        qunsetenv("ZQBP_DATA");
+        return;
+    }
     QTemporaryDir data;
     qputenv("ZQBP_DATA", data.path().toUtf8());
     EXPECT_THROW(GetDataConnection(), Error);
@@ -122,7 +148,7 @@ TEST_F(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
     qunsetenv("ZQBP_DATA");
 }
 
-TEST_F(DbTest, HostileTextSurvivesRoundTripAndSearch)
+TEST_P(DbTest, HostileTextSurvivesRoundTripAndSearch)
 {
     const QStringList values = {s("O'Brien"), s("100% 'x'"), s("'; drop table PrtInfo; --"), s("a\"b [c] 中文"),
                                 s("%_\\")};
@@ -145,9 +171,11 @@ TEST_F(DbTest, HostileTextSurvivesRoundTripAndSearch)
 
     // A preset table named by data: the name is quoted, never pasted.
     const QString evil = s("客户\"; drop table [User]; --");
-    db->exec(QStringLiteral("create table %1 (sys_id INTEGER PRIMARY KEY AUTOINCREMENT, sys_category TEXT, "
-                            "[名称] VARCHAR(20) COLLATE NOCASE, [金额] DOUBLE, [有效] BOOLEAN)")
-                 .arg(Database::quoteName(evil)));
+    db->createTable(evil, {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
+                           {QStringLiteral("sys_category"), QStringLiteral("TEXT")},
+                           {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
+                           {s("金额"), QStringLiteral("DOUBLE")},
+                           {s("有效"), QStringLiteral("BOOLEAN")}});
     const qint64 row = db->insert(evil, {{s("名称"), s("甲'乙")}, {s("金额"), s("12.5")}, {s("有效"), s("-1")}});
     EXPECT_EQ(row, 1);
     Rows top = db->query(QStringLiteral("select * from %1 limit 1").arg(Database::quoteName(evil)));
@@ -164,7 +192,7 @@ TEST_F(DbTest, HostileTextSurvivesRoundTripAndSearch)
     EXPECT_TRUE(db->tableExists(QStringLiteral("User")));
 }
 
-TEST_F(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
+TEST_P(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
 {
     struct Case {
         const char* column;
@@ -212,14 +240,15 @@ TEST_F(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
     const struct { const char* in; bool ok; bool value; } booleans[] = {
         {"-1", true, true}, {"0", true, false}, {"True", true, true}, {"false", true, false}, {"yes", false, false},
     };
+    int infoId = 100;
     for (auto b : booleans) {
-        const Values v = {{QStringLiteral("InfoID"), 1}, {QStringLiteral("BooleanValue"), s(b.in)}};
+        const Values v = {{QStringLiteral("InfoID"), ++infoId}, {QStringLiteral("BooleanValue"), s(b.in)}};
         if (!b.ok) {
             EXPECT_THROW(db->insert(QStringLiteral("PrtContent"), v), Error) << b.in;
             continue;
         }
-        const qint64 id = db->insert(QStringLiteral("PrtContent"), v);
-        EXPECT_EQ(db->scalar(QStringLiteral("select BooleanValue from PrtContent where rowid = ?"), {id}).toInt(),
+        db->insert(QStringLiteral("PrtContent"), v);
+        EXPECT_EQ(db->scalar(QStringLiteral("select BooleanValue from PrtContent where InfoID = ?"), {infoId}).toInt(),
                   b.value ? 1 : 0)
             << b.in;
     }
@@ -227,7 +256,7 @@ TEST_F(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
     EXPECT_THROW(db->insert(QStringLiteral("NoSuchTable"), {{QStringLiteral("x"), 1}}), Error);
 }
 
-TEST_F(DbTest, FailedWriteOfSeveralRowsLeavesNothing)
+TEST_P(DbTest, FailedWriteOfSeveralRowsLeavesNothing)
 {
     EXPECT_THROW(db->transaction([&] {
         const qint64 id = addHeader(QStringLiteral("t1"), QStringLiteral("u"), s("2014-04-10 10:15"));
@@ -243,7 +272,7 @@ TEST_F(DbTest, FailedWriteOfSeveralRowsLeavesNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from PrtInfo")), 1);
 }
 
-TEST_F(DbTest, DateRangesIncludingTheDecemberRollover)
+TEST_P(DbTest, DateRangesIncludingTheDecemberRollover)
 {
     const struct { const char* time; } times[] = {
         {"2014-11-30 23:59"}, {"2014-12-01 00:00"}, {"2014-12-31 23:59"}, {"2015-01-01 00:00"}, {"2014-04-10 10:15"},
@@ -275,7 +304,7 @@ TEST_F(DbTest, DateRangesIncludingTheDecemberRollover)
     EXPECT_EQ(decodeDateTime(r.dateTime(u"PrtTime")), (DateTimeParts{2014, 4, 10, 10, 15, 0, 0}));
 }
 
-TEST_F(DbTest, LookupsIgnoreLetterCase)
+TEST_P(DbTest, LookupsIgnoreLetterCase)
 {
     db->insert(QStringLiteral("user"), {{QStringLiteral("NAME"), QStringLiteral("Zhang")},
                                         {QStringLiteral("admin"), QStringLiteral("N")}});
@@ -290,7 +319,7 @@ TEST_F(DbTest, LookupsIgnoreLetterCase)
     EXPECT_EQ(count(QStringLiteral("select count(*) from ChequeBook where [状态] = ?"), {QStringLiteral("01")}), 0);
 }
 
-TEST_F(DbTest, ViewListsAHeaderWithoutContentRows)
+TEST_P(DbTest, ViewListsAHeaderWithoutContentRows)
 {
     const qint64 empty = addHeader(QStringLiteral("t"), QStringLiteral("b"), s("2014-04-10 10:15"));
     const qint64 full = addHeader(QStringLiteral("t"), QStringLiteral("a"), s("2014-04-10 10:16"));
@@ -300,7 +329,7 @@ TEST_F(DbTest, ViewListsAHeaderWithoutContentRows)
     Condition c;
     c.add(QStringLiteral("([Trash] = ?)"), {false});
     Rows r = db->query(QStringLiteral("select distinct [PrtInfo.UserName], [PrtInfo.id] from [PrtInfo_v] where "
-                                      "[TmpName] = ?\nand\n%1\norder by [UserName] asc, [PrtInfo.id] desc")
+                                      "[TmpName] = ?\nand\n%1\norder by [PrtInfo.UserName] asc, [PrtInfo.id] desc")
                            .arg(c.text()),
                        QVariantList{QStringLiteral("t")} + c.values());
     QList<qint64> ids;
