@@ -355,3 +355,78 @@ TEST(Password, SaltedHashesVerifyTrimmedPasswords)
     EXPECT_TRUE(verifyPassword(QStringLiteral("abc "), QStringLiteral(" abc")));
     EXPECT_TRUE(verifyPassword(QString(), QString()));
 }
+
+// An office moves to the server: the data folder's users, accounts, cheques,
+// records and preset tables go over in one transaction, autonumbers keep
+// their values and continue after them, and text still compares without case.
+TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
+{
+    if (!onServer())
+        GTEST_SKIP() << "copies into a server database";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("Data.db"));
+    ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), source));
+    Database from(source);
+    from.insert(QStringLiteral("User"), {{QStringLiteral("Name"), s("张三")}, {QStringLiteral("Admin"), QStringLiteral("N")}});
+    from.insert(QStringLiteral("Account"), {{s("账户名称"), s("基本户")}});
+    from.insert(QStringLiteral("ChequeBook"), {{s("支票号码"), QStringLiteral("A001")}, {s("金额"), 12.5},
+                                               {s("出票日期"), QDate(2026, 12, 1)}, {s("状态"), QStringLiteral("01")}});
+    from.exec(QStringLiteral("DELETE FROM PrtInfo"));
+    qint64 last = 0;
+    for (int i = 0; i < 3; ++i)
+        last = from.insert(QStringLiteral("PrtInfo"), {{QStringLiteral("TmpName"), QStringLiteral("T1")},
+                                                       {QStringLiteral("PrtTime"), s("2026-12-12 09:41")},
+                                                       {QStringLiteral("Trash"), i == 1}});
+    from.exec(QStringLiteral("DELETE FROM PrtInfo WHERE ID = 1")); // a gap the copy keeps
+    from.insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), last}, {QStringLiteral("PartName"), s("收款人")},
+                                               {QStringLiteral("DataType"), 2}, {QStringLiteral("StringValue"), s("O'Brien")}});
+    // A preset table listed twice (once with blanks) and a listed one that does not exist.
+    for (const char* name : {" 客户 ", "客户", "没有这张表"})
+        from.insert(QStringLiteral("CustomTbl"), {{QStringLiteral("TblName"), s(name)}});
+    from.createTable(s("客户"), {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
+                                 {QStringLiteral("sys_category"), QString()},
+                                 {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
+                                 {s("有效"), QStringLiteral("BOOLEAN")}});
+    from.insert(s("客户"), {{s("名称"), QStringLiteral("Acme")}, {s("有效"), true}});
+
+    // Into the database as "db init" left it: its administrator makes way for the copied users.
+    QStringList copied;
+    for (const CopiedTable& t : copyToServer(from, *db))
+        copied.append(QStringLiteral("%1=%2").arg(t.Table).arg(t.Rows));
+    EXPECT_EQ(copied, (QStringList{s("User=2"), s("Account=1"), s("ChequeBook=1"), s("PrtInfo=2"), s("PrtContent=1"),
+                                   s("CustomTbl=3"), s("客户=1")}));
+    EXPECT_EQ(db->checkSchema(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [User]")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PrtInfo where Trash = ? and ID = 2"), {true}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ChequeBook where [金额] = 12.5 and [出票日期] = ?"), {QDate(2026, 12, 1)}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PrtContent where StringValue = ?"), {s("o'brien")}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [客户] where [名称] = ? and [有效] = ?"), {QStringLiteral("ACME"), true}),
+              1);
+    EXPECT_EQ(db->insert(QStringLiteral("PrtInfo"), {{QStringLiteral("TmpName"), QStringLiteral("T1")}}), last + 1);
+    EXPECT_EQ(db->insert(s("客户"), {{s("名称"), QStringLiteral("B")}}), 2);
+    // Never merged into data already there.
+    try {
+        copyToServer(from, *db);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(s("已有数据"))) << e.message().toStdString();
+    }
+
+    // A value the server's column cannot take stops the copy, naming it, and
+    // leaves the empty target as it was.
+    from.exec(QStringLiteral("INSERT INTO [客户] ([名称]) VALUES ('this name is wider than twenty')"));
+    const ServerAddress empty = testServer(QStringLiteral("zqt_%1_empty").arg(QCoreApplication::applicationPid()));
+    Database(testServer(QStringLiteral("postgres"))).exec(QStringLiteral("CREATE DATABASE %1").arg(empty.Name));
+    {
+        Database to(empty);
+        try {
+            copyToServer(from, to);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(s("表“客户”的第 2 行"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(to.isEmpty());
+    }
+    dropServerDatabase(empty);
+}
