@@ -172,10 +172,10 @@ TEST_P(DbTest, HostileTextSurvivesRoundTripAndSearch)
     // A preset table named by data: the name is quoted, never pasted.
     const QString evil = s("客户\"; drop table [User]; --");
     db->createTable(evil, {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
-                           {QStringLiteral("sys_category"), QStringLiteral("TEXT")},
+                           {QStringLiteral("sys_category"), QStringLiteral("TEXT"), {}},
                            {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
-                           {s("金额"), QStringLiteral("DOUBLE")},
-                           {s("有效"), QStringLiteral("BOOLEAN")}});
+                           {s("金额"), QStringLiteral("DOUBLE"), {}},
+                           {s("有效"), QStringLiteral("BOOLEAN"), {}}});
     const qint64 row = db->insert(evil, {{s("名称"), s("甲'乙")}, {s("金额"), s("12.5")}, {s("有效"), s("-1")}});
     EXPECT_EQ(row, 1);
     Rows top = db->query(QStringLiteral("select * from %1 limit 1").arg(Database::quoteName(evil)));
@@ -384,9 +384,9 @@ TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
     for (const char* name : {" 客户 ", "客户", "没有这张表"})
         from.insert(QStringLiteral("CustomTbl"), {{QStringLiteral("TblName"), s(name)}});
     from.createTable(s("客户"), {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
-                                 {QStringLiteral("sys_category"), QString()},
+                                 {QStringLiteral("sys_category"), QString(), {}},
                                  {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
-                                 {s("有效"), QStringLiteral("BOOLEAN")}});
+                                 {s("有效"), QStringLiteral("BOOLEAN"), {}}});
     from.insert(s("客户"), {{s("名称"), QStringLiteral("Acme")}, {s("有效"), true}});
 
     // Into the database as "db init" left it: its administrator makes way for the copied users.
@@ -429,4 +429,42 @@ TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
         EXPECT_TRUE(to.isEmpty());
     }
     dropServerDatabase(empty);
+}
+
+TEST(ServerAddress, LibpqUrlsAndWhatIsRefused)
+{
+    struct Want {
+        const char *host = "";
+        int port = 0;
+        const char *name = "", *user = "", *sslMode = "";
+    };
+    struct Case {
+        const char* url;
+        Want want; // no name: refused
+    };
+    const Case cases[] = {
+        {"postgresql://clerk@db.office:5433/zqbp?sslmode=verify-full", {"db.office", 5433, "zqbp", "clerk", "verify-full"}},
+        {"postgres://clerk@10.0.0.5/zqbp", {"10.0.0.5", 0, "zqbp", "clerk", ""}},
+        {"postgresql://clerk@localhost/zqbp?host=%2Fvar%2Frun%2Fpostgresql", {"/var/run/postgresql", 0, "zqbp", "clerk", ""}},
+        {"postgresql:///zqbp?host=/tmp/pg&port=5999", {"/tmp/pg", 5999, "zqbp", "", ""}},
+        {"mysql://clerk@host/zqbp", {}},
+        {"postgresql://clerk:secret@host/zqbp", {}},
+        {"postgresql://clerk@host/zqbp?password=secret", {}},
+        {"postgresql://clerk@host/", {}},
+        {"postgresql://clerk@host:99999/zqbp", {}},
+        {"postgresql://clerk@host/zqbp?options=-c%20x", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        if (!*c.want.name) {
+            EXPECT_THROW(parseServerUrl(QString::fromUtf8(c.url)), Error);
+            continue;
+        }
+        const ServerAddress got = parseServerUrl(QString::fromUtf8(c.url));
+        EXPECT_EQ(got.Host, s(c.want.host));
+        EXPECT_EQ(got.Port, c.want.port);
+        EXPECT_EQ(got.Name, s(c.want.name));
+        EXPECT_EQ(got.User, s(c.want.user));
+        EXPECT_EQ(got.SslMode, s(c.want.sslMode));
+    }
 }
