@@ -373,3 +373,29 @@ TEST_P(RecordsTest, LostServerConnectionKeepsThePagesUntilItReturns)
     EXPECT_TRUE(pendingFiles().isEmpty());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 2);
 }
+
+// Copies of the program sharing one data folder flush it at once: a pending
+// print another copy has taken aside is left to it (never written twice),
+// until it is so old that the other copy must have died while writing it.
+TEST_P(RecordsTest, PendingPrintTakenAsideByAnotherCopyIsLeftToItUntilStale)
+{
+    setReadOnly(true);
+    EXPECT_THROW(save({zqp::TZqPage{value("金额", "1", 1)}}), Error);
+    setReadOnly(false);
+    ASSERT_EQ(pendingFiles().size(), 1);
+    const QString file = dir.filePath(QString::fromUtf16(kPendingRecordsFolderName)) + u'/' + pendingFiles()[0];
+    const QString aside = file + QStringLiteral(".writing");
+    ASSERT_TRUE(QFile::rename(file, aside));
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
+    EXPECT_TRUE(QFile::exists(aside));
+    {
+        QFile f(aside);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-kPendingClaimSeconds - 60),
+                                  QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+}
