@@ -503,7 +503,11 @@ void Database::openServer()
         db.setDatabaseName(m_server->Name);
         db.setUserName(m_server->User);
         // No password here: libpq reads ~/.pgpass and PGPASSWORD itself.
-        QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=zqbp")};
+        // A server that vanishes without a word (a cable pulled) is noticed within
+        // about a minute rather than the system's two hours.
+        QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=zqbp"),
+                            QStringLiteral("keepalives_idle=30"), QStringLiteral("keepalives_interval=10"),
+                            QStringLiteral("keepalives_count=3")};
         if (!m_server->SslMode.isEmpty())
             options.append(QStringLiteral("sslmode=") + m_server->SslMode);
         db.setConnectOptions(options.join(u';'));
