@@ -3,10 +3,10 @@
 // password comes from ~/.pgpass or PGPASSWORD, never from the command line.
 #include "Commands.h"
 
+#include "base/Error.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
 #include "store/DbServer.h"
-#include "base/Error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -22,9 +22,7 @@ QString ServerAddress::describe() const
 ServerAddress parseServerUrl(const QString& url)
 {
     const QUrl u(url.trimmed(), QUrl::StrictMode);
-    auto bad = [&](const QString& why) {
-        return Error(QStringLiteral("数据库服务器地址“%1”无效：%2").arg(url, why));
-    };
+    auto bad = [&](const QString& why) { return Error(QStringLiteral("数据库服务器地址“%1”无效：%2").arg(url, why)); };
     if (!u.isValid())
         throw bad(u.errorString());
     if (u.scheme() != u"postgresql" && u.scheme() != u"postgres")
@@ -70,8 +68,9 @@ std::optional<ServerAddress> configuredServer(const Settings& settings)
     // A password written here would sit in a shared folder for every clerk to read.
     for (const QString& key : doc.keys(section))
         if (sameTextAscii(key, u"password") || key == u"密码" || key == u"口令")
-            throw Error(QStringLiteral("配置文件“%1”的[%2]中不能保存密码：请把密码放在 ~/.pgpass 或环境变量 PGPASSWORD 中")
-                            .arg(settings.fileName(), section));
+            throw Error(
+                QStringLiteral("配置文件“%1”的[%2]中不能保存密码：请把密码放在 ~/.pgpass 或环境变量 PGPASSWORD 中")
+                    .arg(settings.fileName(), section));
     const QString kind = settings.get(settings::DbKind).trimmed();
     if (kind.isEmpty() || sameTextAscii(kind, u"SQLite"))
         return std::nullopt;
@@ -108,7 +107,8 @@ bool isSystemTable(const QString& name)
 ColumnDecl declOf(const Column& c)
 {
     switch (c.type) {
-    case ColumnType::Autonumber: return {c.name, QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")};
+    case ColumnType::Autonumber:
+        return {c.name, QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")};
     case ColumnType::Integer: return {c.name, QStringLiteral("INTEGER"), {}};
     case ColumnType::Double: return {c.name, QStringLiteral("DOUBLE"), {}};
     case ColumnType::Decimal: return {c.name, QStringLiteral("DECIMAL(%1,%2)").arg(c.precision).arg(c.scale), {}};
@@ -134,11 +134,13 @@ QList<CopiedTable> copyToServer(Database& from, Database& to)
     if (!to.isServer())
         throw Error(QStringLiteral("只能复制到数据库服务器"));
     if (const QStringList problems = from.checkSchema(); !problems.isEmpty())
-        throw Error(QStringLiteral("数据库“%1”结构不完整：%2").arg(from.fileName(), problems.join(QStringLiteral("；"))));
+        throw Error(
+            QStringLiteral("数据库“%1”结构不完整：%2").arg(from.fileName(), problems.join(QStringLiteral("；"))));
     const bool fresh = to.isEmpty();
     if (!fresh) {
         if (const QStringList problems = to.checkSchema(); !problems.isEmpty())
-            throw Error(QStringLiteral("数据库“%1”不是空的，也不是新建立的：%2").arg(to.fileName(), problems.join(QStringLiteral("；"))));
+            throw Error(QStringLiteral("数据库“%1”不是空的，也不是新建立的：%2")
+                            .arg(to.fileName(), problems.join(QStringLiteral("；"))));
         for (const char16_t* t : kSystemTables) {
             const QString table = QString::fromUtf16(t);
             // "db init" leaves the administrator; anything more is someone's data.
@@ -186,7 +188,8 @@ QList<CopiedTable> copyToServer(Database& from, Database& to)
                 try {
                     to.insert(table, row);
                 } catch (const Error& e) {
-                    throw Error(QStringLiteral("表“%1”的第 %2 行无法复制：%3").arg(table).arg(done.Rows + 1).arg(e.message()));
+                    throw Error(
+                        QStringLiteral("表“%1”的第 %2 行无法复制：%3").arg(table).arg(done.Rows + 1).arg(e.message()));
                 }
                 ++done.Rows;
             }

@@ -7,10 +7,10 @@
 // Every test gets its own database with the schema and the administrator row,
 // copied from one made per suite (SQLite) or per cluster (a template database
 // on the server): the administrator's password hash is slow on purpose.
-#include "store/Database.h"
-#include "store/DbServer.h"
 #include "base/Error.h"
 #include "base/IniFile.h"
+#include "store/Database.h"
+#include "store/DbServer.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,8 +28,8 @@ inline std::string testStoreName(const ::testing::TestParamInfo<TestStore>& info
 }
 
 // Instantiates a parameterised fixture for both stores.
-#define ZQ_BOTH_STORES(Fixture)                                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Stores, Fixture, ::testing::Values(TestStore::SQLite, TestStore::PostgreSQL),         \
+#define ZQ_BOTH_STORES(Fixture)                                                                            \
+    INSTANTIATE_TEST_SUITE_P(Stores, Fixture, ::testing::Values(TestStore::SQLite, TestStore::PostgreSQL), \
                              testStoreName)
 
 // A database of the test cluster (as its superuser, over the Unix socket).
@@ -48,7 +48,8 @@ inline zq::ServerAddress newServerDatabase()
     static int counter = 0;
     const QString master = QStringLiteral("zqbp_test_master");
     zq::Database maintenance(testServer(QStringLiteral("postgres")));
-    if (maintenance.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {master}).toInt() == 0) {
+    if (maintenance.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"), {master}).toInt()
+        == 0) {
         // Made under a name of its own and renamed: test processes running at
         // once never see a half-made master.
         const QString building = QStringLiteral("zqbp_master_%1").arg(QCoreApplication::applicationPid());
@@ -137,8 +138,9 @@ protected:
             db->exec(QStringLiteral("CREATE TRIGGER zq_fail AFTER %1 ON %2 FOR EACH ROW EXECUTE FUNCTION zq_fail()")
                          .arg(event, table));
         } else {
-            db->exec(QStringLiteral("CREATE TRIGGER zq_fail AFTER %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, 'locked'); END")
-                         .arg(event, table, condition));
+            db->exec(
+                QStringLiteral("CREATE TRIGGER zq_fail AFTER %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, 'locked'); END")
+                    .arg(event, table, condition));
         }
         failingTable = table;
     }

@@ -68,7 +68,8 @@ protected:
     // An empty server database, dropped after the test.
     ServerAddress emptyDatabase(const char* suffix)
     {
-        const ServerAddress a = testServer(QStringLiteral("zqt_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(suffix)));
+        const ServerAddress a = testServer(
+            QStringLiteral("zqt_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(suffix)));
         Database(testServer(QStringLiteral("postgres"))).exec(QStringLiteral("CREATE DATABASE %1").arg(a.Name));
         made.append(a);
         return a;
@@ -143,11 +144,13 @@ TEST_F(ServerCli, InitCheckAndCopyAnOfficeDatabase)
     r = print();
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(count(office, QStringLiteral("SELECT count(*) FROM PrtInfo WHERE TmpName = '1001'")), 3);
-    EXPECT_EQ(Database(data + QStringLiteral("/Data.db")).scalar(QStringLiteral("SELECT count(*) FROM PrtInfo")).toInt(), 2);
+    EXPECT_EQ(
+        Database(data + QStringLiteral("/Data.db")).scalar(QStringLiteral("SELECT count(*) FROM PrtInfo")).toInt(), 2);
 
     // The server goes away: the print still comes out, its record waits in the
     // pending folder and the next print writes it once the server is back.
-    IniFile(data + QStringLiteral("/config.ini")).writeString(s("数据库"), s("主机"), dir.filePath(QStringLiteral("gone")));
+    IniFile(data + QStringLiteral("/config.ini"))
+        .writeString(s("数据库"), s("主机"), dir.filePath(QStringLiteral("gone")));
     r = print();
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(s("无法连接数据库服务器"))) << r.err.toStdString();
@@ -163,7 +166,9 @@ TEST_F(ServerCli, FourClerksPrintingAtOnceGetWholeRecordsWithUniqueNumbers)
     const ServerAddress office = newServerDatabase();
     made.append(office);
     useServer(office);
-    const int perClerk = qEnvironmentVariableIntValue("ZQBP_CLERK_PRINTS") > 0 ? qEnvironmentVariableIntValue("ZQBP_CLERK_PRINTS") : 5;
+    const int perClerk = qEnvironmentVariableIntValue("ZQBP_CLERK_PRINTS") > 0
+                             ? qEnvironmentVariableIntValue("ZQBP_CLERK_PRINTS")
+                             : 5;
     QList<QProcess*> clerks;
     for (int c = 1; c <= 4; ++c) {
         const QString name = s("职员%1").arg(c);
@@ -174,8 +179,8 @@ TEST_F(ServerCli, FourClerksPrintingAtOnceGetWholeRecordsWithUniqueNumbers)
         const QString loop = QStringLiteral(
             "for i in $(seq %1); do \"$0\" print 1001 -v \"$1\" -o \"$2\" --user \"$3\" >/dev/null || exit 1; done");
         p->start(QStringLiteral("sh"), {QStringLiteral("-c"), loop.arg(perClerk), QStringLiteral(ZQBP_BATCH),
-                                         QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.values"),
-                                         dir.filePath(QStringLiteral("clerk%1.pdf").arg(c)), name});
+                                        QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.values"),
+                                        dir.filePath(QStringLiteral("clerk%1.pdf").arg(c)), name});
         clerks.append(p);
     }
     for (QProcess* p : clerks) {
@@ -187,7 +192,9 @@ TEST_F(ServerCli, FourClerksPrintingAtOnceGetWholeRecordsWithUniqueNumbers)
     EXPECT_EQ(count(office, QStringLiteral("SELECT count(DISTINCT ID) FROM PrtInfo")), total);
     EXPECT_EQ(count(office, QStringLiteral("SELECT count(*) FROM PrtInfo")), total);
     EXPECT_EQ(count(office, QStringLiteral("SELECT count(DISTINCT UserName) FROM PrtInfo")), 4);
-    EXPECT_EQ(count(office, QStringLiteral("SELECT max(n) - min(n) FROM (SELECT count(*) AS n FROM PrtInfo GROUP BY UserName) t")), 0);
+    EXPECT_EQ(count(office, QStringLiteral(
+                                "SELECT max(n) - min(n) FROM (SELECT count(*) AS n FROM PrtInfo GROUP BY UserName) t")),
+              0);
     // Every record has all its values, and no value lacks its record.
     const qint64 perPage = count(office, QStringLiteral("SELECT count(*) FROM PrtContent")) / total;
     EXPECT_GT(perPage, 0);
