@@ -64,29 +64,36 @@ ServerAddress parseServerUrl(const QString& url)
 std::optional<ServerAddress> configuredServer(const Settings& settings)
 {
     const QString section = QString::fromUtf16(settings::DbKind.section);
-    const IniDocument doc = IniDocument::load(settings.fileName());
+    // Strict: a settings file that is there but cannot be read must not pass
+    // for one without a server (the clerk would record into a local file).
+    const IniDocument doc = IniDocument::load(settings.fileName(), true);
+    auto text = [&](const TextSetting& t) {
+        return doc.readString(section, QStringView(t.key), QString::fromUtf16(t.def)).trimmed();
+    };
+    auto refuse = [&](const QString& why) {
+        return Error(QStringLiteral("配置文件“%1”的[%2]中%3").arg(settings.fileName(), section, why));
+    };
     // A password written here would sit in a shared folder for every clerk to read.
     for (const QString& key : doc.keys(section))
         if (sameTextAscii(key, u"password") || key == u"密码" || key == u"口令")
-            throw Error(
-                QStringLiteral("配置文件“%1”的[%2]中不能保存密码：请把密码放在 ~/.pgpass 或环境变量 PGPASSWORD 中")
-                    .arg(settings.fileName(), section));
-    const QString kind = settings.get(settings::DbKind).trimmed();
+            throw refuse(QStringLiteral("不能保存密码：请把密码放在 ~/.pgpass 或环境变量 PGPASSWORD 中"));
+    const QString kind = text(settings::DbKind);
     if (kind.isEmpty() || sameTextAscii(kind, u"SQLite"))
         return std::nullopt;
     if (!sameTextAscii(kind, u"PostgreSQL"))
-        throw Error(QStringLiteral("配置文件“%1”的[%2]中“类型”为“%3”：应为 SQLite 或 PostgreSQL")
-                        .arg(settings.fileName(), section, kind));
+        throw refuse(QStringLiteral("“类型”为“%1”：应为 SQLite 或 PostgreSQL").arg(kind));
     ServerAddress a;
-    a.Host = settings.get(settings::DbHost).trimmed();
-    a.Port = settings.get(settings::DbPort);
-    a.Name = settings.get(settings::DbName).trimmed();
-    a.User = settings.get(settings::DbUser).trimmed();
-    a.SslMode = settings.get(settings::DbSslMode).trimmed();
+    a.Host = text(settings::DbHost);
+    a.Name = text(settings::DbName);
+    a.User = text(settings::DbUser);
+    a.SslMode = text(settings::DbSslMode);
+    const QString port = doc.readString(section, QStringView(settings::DbPort.key)).trimmed();
+    bool ok = true;
+    a.Port = port.isEmpty() ? 0 : port.toInt(&ok);
+    if (!ok || a.Port < 0 || a.Port > 65535)
+        throw refuse(QStringLiteral("“端口”“%1”无效").arg(port));
     if (a.Name.isEmpty())
-        throw Error(QStringLiteral("配置文件“%1”的[%2]中缺少“库名”").arg(settings.fileName(), section));
-    if (a.Port < 0 || a.Port > 65535)
-        throw Error(QStringLiteral("配置文件“%1”的[%2]中“端口”超出范围").arg(settings.fileName(), section));
+        throw refuse(QStringLiteral("缺少“库名”"));
     return a;
 }
 

@@ -18,9 +18,15 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 enum class TestStore { SQLite, PostgreSQL };
+
+inline void PrintTo(TestStore store, std::ostream* os)
+{
+    *os << (store == TestStore::SQLite ? "SQLite" : "PostgreSQL");
+}
 
 inline std::string testStoreName(const ::testing::TestParamInfo<TestStore>& info)
 {

@@ -117,8 +117,18 @@ TEST_P(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
         ini.writeString(section, s("密码"), QStringLiteral("secret"));
         EXPECT_TRUE(failure().contains(QStringLiteral("PGPASSWORD")));
         ini.eraseKey(section, s("密码"));
+        ini.writeString(section, s("端口"), QStringLiteral("54x"));
+        EXPECT_TRUE(failure().contains(s("“端口”“54x”无效")));
+        ini.eraseKey(section, s("端口"));
         ini.writeString(section, s("类型"), QStringLiteral("MySQL"));
         EXPECT_TRUE(failure().contains(QStringLiteral("MySQL")));
+        // A settings file that cannot be read is no reason to record into the
+        // local file, even when the data folder still has one.
+        ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), file()));
+        QFile::remove(dir.filePath(QStringLiteral("config.ini")));
+        QDir().mkdir(dir.filePath(QStringLiteral("config.ini")));
+        EXPECT_THROW(GetDataConnection(), Error);
+        closeDataConnection();
         qunsetenv("ZQBP_DATA");
         return;
     }
