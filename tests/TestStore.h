@@ -92,7 +92,7 @@ protected:
     }
     void SetUp() override
     {
-        if (GetParam() == TestStore::PostgreSQL) {
+        if (store() == TestStore::PostgreSQL) {
             if (qEnvironmentVariableIsEmpty("ZQBP_TEST_PG"))
                 GTEST_SKIP() << "ZQBP_TEST_PG is not set: no PostgreSQL cluster to test against "
                                 "(scripts/test.sh starts a throwaway one)";
@@ -109,7 +109,14 @@ protected:
         if (server)
             dropServerDatabase(*server);
     }
-    bool onServer() const { return GetParam() == TestStore::PostgreSQL; }
+    // The store of a test of ZQ_BOTH_STORES; a plain TEST_F on a fixture
+    // derived from this one runs on SQLite.
+    TestStore store() const
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        return info && info->value_param() ? GetParam() : TestStore::SQLite;
+    }
+    bool onServer() const { return store() == TestStore::PostgreSQL; }
     QString file() const { return dir.filePath(QStringLiteral("Data.db")); }
     // The data folder of the test (pending prints, settings); on the server
     // its config.ini names the test database.
