@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+#include <atomic>
 #include <cmath>
 
 namespace zq {
@@ -242,7 +243,8 @@ std::unique_ptr<Database>& sharedConnection()
     return db;
 }
 
-int g_connectionCounter = 0;
+// Connections of several threads (each thread opens its own) need distinct names.
+std::atomic<int> g_connectionCounter = 0;
 
 } // namespace
 

@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace zq;
 
@@ -397,5 +400,56 @@ TEST_P(RecordsTest, PendingPrintTakenAsideByAnotherCopyIsLeftToItUntilStale)
     }
     EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+}
+
+// Clerks printing cheques at the same moment, each over its own connection:
+// every print is recorded whole, every register row carries the values of one
+// print (never the payee of one and the amount of another), and the row all
+// of them print ends as one clerk's print.
+TEST_P(RecordsTest, ClerksPrintingChequesAtOnceLeaveWholeRecordsAndRegisterRows)
+{
+    if (!onServer())
+        GTEST_SKIP() << "clerks at once need a server";
+    constexpr int kClerks = 4, kCheques = 25;
+    ctx.IsChequeTemplate = true;
+    db->transaction([&] {
+        addCheque("T1", "A000", "00");
+        for (int i = 0; i < kClerks * kCheques; ++i)
+            addCheque("T1", QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')).toUtf8().constData(), "00");
+    });
+    std::vector<std::thread> clerks;
+    std::atomic<int> failures = 0;
+    for (int c = 0; c < kClerks; ++c)
+        clerks.emplace_back([&, c] {
+            try {
+                Database own(*server);
+                TPrintRecordContext mine = ctx;
+                mine.UserName = QStringLiteral("clerk%1").arg(c);
+                for (int i = 0; i < kCheques; ++i) {
+                    const QString number = QStringLiteral("B%1").arg(c * kCheques + i, 3, 10, QLatin1Char('0'));
+                    const QString amount = QStringLiteral("%1.00").arg(c * 1000 + i);
+                    for (const QString& n : {number, QStringLiteral("A000")}) {
+                        zqp::TZqPage page{value("支票号码", "", 2), value("收款人", "", 2), value("金额小写", "", 1)};
+                        page[0].Value = n;
+                        page[1].Value = mine.UserName;
+                        page[2].Value = amount;
+                        SavePrintRecords(dir.path(), own, mine, {page});
+                    }
+                }
+            } catch (const Error& e) {
+                ADD_FAILURE() << e.message().toStdString();
+                ++failures;
+            }
+        });
+    for (std::thread& t : clerks)
+        t.join();
+    ASSERT_EQ(failures, 0);
+    const int prints = kClerks * kCheques * 2;
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT ID) FROM PrtInfo")), prints);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), prints * 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '01'")), kClerks * kCheques + 1);
+    // Payee and amount of every row belong to one print: clerk c's amounts are c*1000 + i.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 收款人 <> 'clerk' || floor(金额 / 1000)")), 0);
     EXPECT_TRUE(pendingFiles().isEmpty());
 }
