@@ -14,6 +14,9 @@ int runRender(const QStringList& args);
 int runEval(const QStringList& args);
 int runCalc(const QStringList& args);
 int runDb(const QStringList& args);
+// The server forms of db (DbServerCommand.cpp): any --server, and copy.
+bool isServerDbCommand(const QStringList& args);
+int runDbServer(const QStringList& args);
 int runPrint(const QStringList& args);
 int runUsers(const QStringList& args);
 int runLibrary(const QStringList& args);

@@ -15,6 +15,8 @@ namespace zq::cli {
 
 int runDb(const QStringList& args)
 {
+    if (isServerDbCommand(args))
+        return runDbServer(args);
     if (args.isEmpty() || args.size() > 2 || (args[0] != u"init" && args[0] != u"check"))
         throw Error(QStringLiteral("usage: zqbp-batch db init|check [DATA_FOLDER]"));
     const QString folder = args.size() == 2 ? QDir(args[1]).absolutePath() : dataFolder();

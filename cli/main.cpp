@@ -37,6 +37,8 @@ const char* kUsage =
     "       zqbp-batch eval TEMPLATE.tpl [-v VALUES] [--display]\n"
     "       zqbp-batch calc FORMULA [--var NAME=VALUE]...\n"
     "       zqbp-batch db init|check [DATA_FOLDER]\n"
+    "       zqbp-batch db init|check --server postgresql://USER@HOST:PORT/NAME\n"
+    "       zqbp-batch db copy DATA_FOLDER --server postgresql://USER@HOST:PORT/NAME\n"
     "       zqbp-batch print TEMPLATE.tpl|ID [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N] [--user NAME]\n"
     "       zqbp-batch users list | add NAME [--admin] | passwd NAME | remove NAME\n"
     "       zqbp-batch library dump [Templates.dat] | build JSON -o Templates.dat | add GROUP_PATH FILE.tpl --name NAME\n"

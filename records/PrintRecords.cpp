@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -307,15 +308,32 @@ void UpdateChequeBook(Database& db, const QString& templateId, const QList<zqp::
 int FlushPendingRecords(const QString& dataFolder, Database& db)
 {
     const QString folder = pendingFolder(dataFolder);
+    // Several copies of the program may share the data folder (an office on one
+    // server) and flush at once: a copy first renames a file aside and writes
+    // only what it renamed, so no print is written twice. A file left aside
+    // by a copy that died while writing it is taken back after a while.
+    const QString kWriting = QStringLiteral(".writing");
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-kPendingClaimSeconds);
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.json") + kWriting}, QDir::Files))
+        if (f.lastModified().toUTC() < stale)
+            QFile::rename(f.filePath(), f.filePath().chopped(kWriting.size()));
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     int written = 0;
     QStringList problems;
     for (const QString& name : files) {
-        const QString file = folder + u'/' + name;
+        const QString file = folder + u'/' + name, claimed = file + kWriting;
+        if (!QFile::rename(file, claimed))
+            continue; // another copy is writing it
+        {
+            QFile touch(claimed);
+            if (touch.open(QIODevice::ReadOnly))
+                touch.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        }
         PendingPrint p;
         try {
-            p = fromJson(readWholeFile(file));
+            p = fromJson(readWholeFile(claimed));
         } catch (const Error& e) {
+            QFile::rename(claimed, file);
             problems.append(QStringLiteral("文件“%1”已损坏，未能补写：%2").arg(QDir::toNativeSeparators(file), e.message()));
             continue;
         }
@@ -324,12 +342,13 @@ int FlushPendingRecords(const QString& dataFolder, Database& db)
             if (!problem.isEmpty())
                 problems.append(problem);
         } catch (const Error& e) {
+            QFile::rename(claimed, file);
             problems.append(QStringLiteral("数据库仍无法写入，暂存的打印记录留待下次补写：%1").arg(e.message()));
             break;
         }
         // Stored: the file goes. Should this fail, the print would be written twice
-        // at the next start, which is better than never.
-        QFile::remove(file);
+        // later, which is better than never.
+        QFile::remove(claimed);
         written += static_cast<int>(p.pages.size());
     }
     if (!problems.isEmpty())

@@ -25,6 +25,9 @@ struct TPrintRecordContext {
 
 // The folder of the data folder that keeps pending prints, one JSON file each.
 inline constexpr char16_t kPendingRecordsFolderName[] = u"PendingPrtRec";
+// A pending print another copy of the program took aside to write (NAME.json.writing)
+// is left to it for this long, then taken back as that copy's write never finished.
+inline constexpr int kPendingClaimSeconds = 600;
 
 // This computer's network name, as the print records store it.
 QString ComputerName();

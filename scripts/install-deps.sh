@@ -13,7 +13,9 @@ PACKAGES=(
   # yardstick for the calculator benchmark (linked into the benchmark only)
   libmuparser-dev
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
+  # the shared office database, and the throwaway cluster the tests run against
+  postgresql
   # codecs and spreadsheets
   libjpeg62-turbo-dev libfreexl-dev libzip-dev libxlsxwriter-dev
   # barcode reader used by the tests only

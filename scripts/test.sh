@@ -1,10 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test. The
+# database tests run a second time against a throwaway PostgreSQL cluster.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 # A real spooler for the printing tests (they skip their spooler cases without it).
 bash scripts/spooler-setup.sh
+
+# The cluster lives in a temporary folder with its Unix socket, listens on no
+# network address and is removed afterwards, also when a test fails.
+# PostgreSQL refuses to run as root: root runs it as the package's postgres user.
+PGBIN=/usr/lib/postgresql/15/bin
+PGTMP=$(mktemp -d /tmp/zqbp-pg.XXXXXX)
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres "$PGTMP"
+  as_pg() { runuser -u postgres -- "$@"; }
+else
+  as_pg() { "$@"; }
+fi
+stop_cluster() {
+  as_pg "$PGBIN/pg_ctl" -D "$PGTMP/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$PGTMP"
+}
+trap stop_cluster EXIT
+as_pg "$PGBIN/initdb" -D "$PGTMP/data" -E UTF8 --locale=C.UTF-8 --auth=trust -U postgres --no-sync >"$PGTMP/initdb.log"
+# Throwaway data: no syncing to disk.
+as_pg "$PGBIN/pg_ctl" -D "$PGTMP/data" -l "$PGTMP/server.log" -w -o \
+  "-k $PGTMP -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null
+export ZQBP_TEST_PG="$PGTMP"
+
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600

@@ -1,7 +1,9 @@
 #include "Database.h"
 
 #include "DataFolder.h"
+#include "DbServer.h"
 #include "Password.h"
+#include "Settings.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
 #include "base/Gbk.h"
@@ -16,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+#include <atomic>
 #include <cmath>
 
 namespace zq {
@@ -220,7 +223,7 @@ QString textOf(const QVariant& v)
 }
 
 // What a bound value of a free statement becomes: dates as day counts, so they
-// compare with the stored ones.
+// compare with the stored ones. (Booleans are the store's business: Database::bound.)
 QVariant boundValue(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -229,7 +232,6 @@ QVariant boundValue(const QVariant& v)
         if (const auto d = dateTimeOf(v))
             return *d;
         return QVariant();
-    case QMetaType::Bool: return v.toBool() ? 1 : 0;
     default: return v;
     }
 }
@@ -242,7 +244,8 @@ std::unique_ptr<Database>& sharedConnection()
     return db;
 }
 
-int g_connectionCounter = 0;
+// Connections of several threads (each thread opens its own) need distinct names.
+std::atomic<int> g_connectionCounter = 0;
 
 } // namespace
 
@@ -299,7 +302,7 @@ QVariant toColumnValue(const Column& c, const QVariant& v)
         const auto b = booleanOf(v);
         if (!b)
             badValue(c, v, QStringLiteral("不是是/否值"));
-        return *b ? 1 : 0;
+        return *b;
     }
     case ColumnType::DateTime: {
         const auto d = dateTimeOf(v);
@@ -487,6 +490,56 @@ Database::Database(const QString& file, Access access) : m_file(QDir::cleanPath(
     }
 }
 
+Database::Database(const ServerAddress& server)
+    : m_file(server.describe()), m_server(std::make_unique<ServerAddress>(server))
+{
+    m_connectionName = QStringLiteral("zqbp-%1").arg(++g_connectionCounter);
+    QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    try {
+        openServer();
+    } catch (...) {
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw;
+    }
+}
+
+void Database::openServer()
+{
+    QString why;
+    {
+        QSqlDatabase db = connection();
+        db.close();
+        db.setHostName(m_server->Host);
+        db.setPort(m_server->Port > 0 ? m_server->Port : -1);
+        db.setDatabaseName(m_server->Name);
+        db.setUserName(m_server->User);
+        // No password here: libpq reads ~/.pgpass and PGPASSWORD itself.
+        // A server that vanishes without a word (a cable pulled) is noticed within
+        // about a minute rather than the system's two hours.
+        QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=zqbp"),
+                            QStringLiteral("keepalives_idle=30"), QStringLiteral("keepalives_interval=10"),
+                            QStringLiteral("keepalives_count=3")};
+        if (!m_server->SslMode.isEmpty())
+            options.append(QStringLiteral("sslmode=") + m_server->SslMode);
+        db.setConnectOptions(options.join(u';'));
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            why = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).simplified();
+        } else {
+            QSqlQuery q(db);
+            // Texts go both ways as UTF-8; another server encoding would mangle or refuse Chinese.
+            if (q.exec(QStringLiteral("SHOW server_encoding")) && q.next() && q.value(0).toString() != u"UTF8")
+                why = QStringLiteral("数据库的编码是 %1，应为 UTF8").arg(q.value(0).toString());
+            q.finish();
+        }
+        if (!why.isEmpty())
+            db.close();
+    }
+    if (!why.isEmpty())
+        throw Error(QStringLiteral("无法连接数据库服务器“%1”：%2").arg(m_file, why));
+    m_columns.clear();
+}
+
 Database::~Database()
 {
     m_statements.clear();
@@ -510,39 +563,72 @@ void Database::run(QSqlQuery& q, const QString&)
     }
 }
 
+QVariant Database::bound(const QVariant& value) const
+{
+    const QVariant v = boundValue(value);
+    if (!m_server && v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v;
+}
+
+void Database::reopenWhenLost()
+{
+    // A server connection lost since the last statement (the server restarted,
+    // the network dropped) is opened again, so pending work goes through once
+    // the server is back. Inside a transaction the loss must surface instead.
+    if (m_server && !m_inTransaction && !connection().isOpen()) {
+        m_statements.clear();
+        openServer();
+    }
+}
+
+QSqlQuery Database::execute(const QString& sql, const QVariantList& values)
+{
+    if (!values.isEmpty()) {
+        QSqlQuery q = prepare(sql, values, false);
+        run(q, sql);
+        return q;
+    }
+    // Without values the text runs as it is: the server prepares only queries
+    // and row changes, not CREATE or SET.
+    reopenWhenLost();
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.exec(m_server ? server::statement(sql) : sql)) {
+        const QSqlError e = q.lastError();
+        throw Error(QStringLiteral("数据库错误：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    }
+    return q;
+}
+
 QSqlQuery Database::prepare(const QString& sql, const QVariantList& values, bool cached)
 {
+    reopenWhenLost();
     if (!cached || !m_statements.contains(sql)) {
         QSqlQuery q(connection());
         q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
+        if (!q.prepare(m_server ? server::statement(sql) : sql)) {
             const QSqlError e = q.lastError();
             throw Error(QStringLiteral("数据库错误：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
         }
         if (!cached) {
             for (int i = 0; i < values.size(); ++i)
-                q.bindValue(i, boundValue(values[i]));
+                q.bindValue(i, bound(values[i]));
             return q;
         }
         m_statements.insert(sql, q);
     }
     QSqlQuery q = m_statements.value(sql);
     for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
+        q.bindValue(i, bound(values[i]));
     return q;
 }
 
-Rows Database::query(const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q = prepare(sql, values, false);
-    run(q, sql);
-    return Rows(std::move(q));
-}
+Rows Database::query(const QString& sql, const QVariantList& values) { return Rows(execute(sql, values)); }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q = prepare(sql, values, false);
-    run(q, sql);
+    QSqlQuery q = execute(sql, values);
     return q.next() ? q.value(0) : QVariant();
 }
 
@@ -555,13 +641,30 @@ int Database::exec(const QString& sql, const QVariantList& values)
         m_columns.clear();
         m_statements.clear();
     }
-    QSqlQuery q = prepare(sql, values, false);
-    run(q, sql);
-    return q.numRowsAffected();
+    return execute(sql, values).numRowsAffected();
+}
+
+namespace {
+
+// A name as the server's catalogue functions take it: quoted, lower case.
+QString serverRegName(const QString& table) { return server::statement(Database::quoteName(table)); }
+
+} // namespace
+
+bool Database::isEmpty()
+{
+    if (m_server)
+        return scalar(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                     "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'm', 'p')"))
+                   .toLongLong()
+               == 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view')")).toLongLong() == 0;
 }
 
 bool Database::tableExists(const QString& table)
 {
+    if (m_server)
+        return scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {serverRegName(table)}).toBool();
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') "
                                  "AND name = ? COLLATE NOCASE"),
                   {table})
@@ -575,6 +678,27 @@ QList<Column> Database::columns(const QString& table)
     if (const auto it = m_columns.constFind(key); it != m_columns.constEnd())
         return *it;
     QList<Column> cols;
+    if (m_server) {
+        // The declared type as the server spells it; a citext width lives in its CHECK;
+        // identity and serial columns are autonumbers.
+        Rows r = query(QStringLiteral(
+                           "SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, "
+                           "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false)) "
+                           "AS auto, (SELECT min(substring(pg_get_constraintdef(k.oid) FROM '<= *([0-9]+)')::int) "
+                           "FROM pg_constraint k WHERE k.conrelid = a.attrelid AND k.contype = 'c' "
+                           "AND cardinality(k.conkey) = 1 AND a.attnum = ANY (k.conkey)) AS width "
+                           "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                           "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                       {serverRegName(table)});
+        while (r.next()) {
+            const QString type = r.text(u"type") + (r.isNull(u"width") ? QString() : QStringLiteral("(%1)").arg(r.integer(u"width")));
+            cols.append(columnOfDeclaredType(r.text(u"name"), type, r.boolean(u"auto")));
+        }
+        if (cols.isEmpty())
+            throw Error(QStringLiteral("数据库中没有表“%1”").arg(table));
+        m_columns.insert(key, cols);
+        return cols;
+    }
     QList<bool> keyed;
     Rows r = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)));
     while (r.next()) {
@@ -615,13 +739,22 @@ qint64 Database::insert(const QString& table, const Values& values)
         marks.append(QStringLiteral("?"));
         bound.append(toColumnValue(c, value));
     }
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoteName(table), names.join(u','), marks.join(u','));
+    QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table))
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(quoteName(table), names.join(u','), marks.join(u','));
+    if (!m_server) {
+        QSqlQuery q = prepare(sql, bound, true);
+        run(q, sql);
+        return q.lastInsertId().toLongLong();
+    }
+    // The server has no "last row id": the identity comes back with the row.
+    const auto identity = std::find_if(cols.begin(), cols.end(),
+                                       [](const Column& c) { return c.type == ColumnType::Autonumber; });
+    if (identity != cols.end())
+        sql += QStringLiteral(" RETURNING ") + quoteName(identity->name);
     QSqlQuery q = prepare(sql, bound, true);
     run(q, sql);
-    return q.lastInsertId().toLongLong();
+    return identity != cols.end() && q.next() ? q.value(0).toLongLong() : 0;
 }
 
 int Database::update(const QString& table, const Values& values, const Condition& where)
@@ -639,17 +772,15 @@ int Database::update(const QString& table, const Values& values, const Condition
     QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteName(table), sets.join(QStringLiteral(", ")));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.text();
-    for (const QVariant& v : where.values())
-        bound.append(boundValue(v));
-    QSqlQuery q = prepare(sql, bound, false);
-    run(q, sql);
-    return q.numRowsAffected();
+    bound.append(where.values());
+    return execute(sql, bound).numRowsAffected();
 }
 
 void Database::begin()
 {
     if (m_inTransaction)
         throw Error(QStringLiteral("数据库事务已经开始"));
+    reopenWhenLost();
     QSqlDatabase db = connection();
     if (!db.transaction())
         throw Error(QStringLiteral("无法开始数据库事务：%1").arg(db.lastError().text()));
@@ -674,21 +805,63 @@ void Database::rollback()
     connection().rollback();
 }
 
-void Database::createSchema()
+void Database::createTable(const QString& table, const QList<ColumnDecl>& columns)
+{
+    QStringList defs;
+    for (const ColumnDecl& c : columns) {
+        const QString name = quoteName(c.name);
+        if (!m_server) {
+            defs.append(QStringLiteral("%1 %2 %3").arg(name, c.type, c.extra).trimmed());
+            continue;
+        }
+        const Column col = columnOfDeclaredType(c.name, c.type, c.extra.contains(u"PRIMARY KEY", Qt::CaseInsensitive));
+        QString def = name + u' ' + server::columnType(col, name, c.extra.contains(u"NOCASE", Qt::CaseInsensitive));
+        if (c.extra.contains(u"NOT NULL", Qt::CaseInsensitive))
+            def += QStringLiteral(" NOT NULL");
+        static const QRegularExpression byDefault(QStringLiteral("DEFAULT\\s+(\\S+)"), QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = byDefault.match(c.extra); m.hasMatch())
+            def += QStringLiteral(" DEFAULT ")
+                   + (col.type == ColumnType::Boolean ? (m.captured(1) == u"0" ? QStringLiteral("false") : QStringLiteral("true"))
+                                                      : m.captured(1));
+        defs.append(def);
+    }
+    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(table), defs.join(QStringLiteral(", "))));
+}
+
+void Database::createSchema(bool withAdministrator)
 {
     for (const TableDef& t : schemaTables()) {
-        QStringList cols;
+        QList<ColumnDecl> cols;
         for (const ColumnDef& c : t.columns)
-            cols.append(QStringLiteral("%1 %2 %3")
-                            .arg(quoteName(QString::fromUtf16(c.name)), QString::fromLatin1(c.type),
-                                 QString::fromLatin1(c.extra))
-                            .trimmed());
-        exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                 .arg(quoteName(QString::fromUtf16(t.name)), cols.join(QStringLiteral(", "))));
+            cols.append({QString::fromUtf16(c.name), QString::fromLatin1(c.type), QString::fromLatin1(c.extra)});
+        createTable(QString::fromUtf16(t.name), cols);
     }
     exec(QString::fromUtf16(kViewSql));
     for (const char16_t* sql : kIndexSql)
         exec(QString::fromUtf16(sql));
+    if (withAdministrator)
+        insert(QStringLiteral("User"), {{QStringLiteral("Name"), QString::fromUtf16(kFirstAdminName)},
+                                        {QStringLiteral("Password"), hashPassword(QString())},
+                                        {QStringLiteral("Admin"), QStringLiteral("Y")}});
+}
+
+void Database::createOnServer(const ServerAddress& server, bool withAdministrator)
+{
+    Database db(server);
+    if (!db.isEmpty())
+        throw Error(QStringLiteral("数据库“%1”不是空的：请指定一个新建的空数据库").arg(db.fileName()));
+    db.transaction([&] { db.installSchema(withAdministrator); });
+}
+
+void Database::installSchema(bool withAdministrator)
+{
+    if (m_server) {
+        // citext: text that compares without letter case, as the statements expect.
+        exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        if (scalar(QStringLiteral("SELECT to_regtype('datetime') IS NULL")).toBool())
+            exec(QStringLiteral("CREATE DOMAIN datetime AS double precision"));
+    }
+    createSchema(withAdministrator);
 }
 
 QStringList Database::checkIntegrity()
@@ -796,12 +969,7 @@ void Database::create(const QString& file)
         // One sync per commit instead of several, and readers never wait for
         // the writer: print runs commit often.
         db.scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
-        db.transaction([&] {
-            db.createSchema();
-            db.insert(QStringLiteral("User"), {{QStringLiteral("Name"), QString::fromUtf16(kFirstAdminName)},
-                                               {QStringLiteral("Password"), hashPassword(QString())},
-                                               {QStringLiteral("Admin"), QStringLiteral("Y")}});
-        });
+        db.transaction([&] { db.createSchema(true); });
     } catch (const Error& e) {
         const Error why = failed(e.message()); // asked while the disk is still as full as the write found it
         removeAside();
@@ -848,14 +1016,24 @@ Database& GetDataConnection()
 {
     auto& db = sharedConnection();
     if (!db) {
-        auto opened = std::make_unique<Database>(dataFile(QString::fromUtf16(kDatabaseFileName)));
+        // config.ini chooses the store. A server that cannot be reached is an
+        // error, never a reason to fall back to the local file: that would
+        // split the office's records in two.
+        const std::optional<ServerAddress> server = configuredServer(Settings());
+        auto opened = server ? std::make_unique<Database>(*server)
+                             : std::make_unique<Database>(dataFile(QString::fromUtf16(kDatabaseFileName)));
         const QStringList problems = opened->checkSchema();
         if (!problems.isEmpty())
-            throw Error(QStringLiteral("数据库“%1”结构不完整：%2")
-                            .arg(QDir::toNativeSeparators(opened->fileName()), problems.join(QStringLiteral("；"))));
-        // Indexes only speed up searches: put back any that went missing.
-        for (const char16_t* sql : kIndexSql)
-            opened->exec(QString::fromUtf16(sql));
+            throw Error(QStringLiteral("数据库“%1”结构不完整：%2%3")
+                            .arg(QDir::toNativeSeparators(opened->fileName()), problems.join(QStringLiteral("；")),
+                                 server && opened->isEmpty()
+                                     ? QStringLiteral("。新的服务器数据库请先用“zqbp-batch db init --server”建立")
+                                     : QString()));
+        // Indexes only speed up searches: put back any that went missing. (Not on
+        // a server: its owner keeps the schema, and clerks must not lock tables.)
+        if (!server)
+            for (const char16_t* sql : kIndexSql)
+                opened->exec(QString::fromUtf16(sql));
         db = std::move(opened);
     }
     return *db;

@@ -1,5 +1,6 @@
 #pragma once
-// The local database: one SQLite file "Data.db" in the data folder, reached
+// The database: one SQLite file "Data.db" in the data folder, or for an
+// office the shared PostgreSQL server config.ini names (DbServer.h), reached
 // through QtSql over one process-wide connection.
 //
 // SQL text never contains a value: every value is bound ("?") and an
@@ -16,7 +17,7 @@
 // Statements keep the bracketed names ([User], [PrtInfo.id], [金额]); a date
 // literal #y-m-d# becomes a bound day count (QDate or a SerialRange bound),
 // True/False a bound bool, "top 1" a trailing "limit 1", Left(x, n)
-// substr(x, 1, n).
+// substr(x, 1, n). The same statements run on the server (DbServer.h says how).
 #include <QDate>
 #include <QHash>
 #include <QSqlDatabase>
@@ -29,6 +30,8 @@
 #include <utility>
 
 namespace zq {
+
+struct ServerAddress;
 
 enum class ColumnType { Autonumber, Integer, Double, Decimal, DateTime, Boolean, Text, Any };
 
@@ -104,6 +107,13 @@ private:
 // Column name and value pairs, in order.
 using Values = QList<std::pair<QString, QVariant>>;
 
+// A column of a table to create, in the schema's notation: SQLite's declared
+// types and constraints ("VARCHAR(50)", "COLLATE NOCASE", "PRIMARY KEY
+// AUTOINCREMENT", "NOT NULL DEFAULT 0"); the server gets its own equivalents.
+struct ColumnDecl {
+    QString name, type, extra;
+};
+
 class Database {
 public:
     // A new database file with the whole schema and the administrator row;
@@ -118,11 +128,27 @@ public:
     // connections never write; on read-only media they read the file as it is.
     enum class Access { ReadWrite, ReadOnly };
     explicit Database(const QString& file, Access access = Access::ReadWrite);
+    // Connects to a server database; never creates one. Throws zq::Error
+    // naming the server and libpq's reason when it is down or refuses.
+    explicit Database(const ServerAddress& server);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // An empty server database (no table, no view) gets the whole schema and,
+    // unless told otherwise, the administrator row, in one transaction.
+    // Throws zq::Error when it holds anything or the server refuses.
+    static void createOnServer(const ServerAddress& server, bool withAdministrator = true);
+    // The tables, the view and the indexes (and on a server what they need),
+    // with the administrator row when asked; run it inside a transaction.
+    void installSchema(bool withAdministrator);
+
+    // The file, or for a server "USER@HOST:PORT/NAME".
     const QString& fileName() const { return m_file; }
+    bool isServer() const { return m_server != nullptr; }
+    // Whether the database holds no table and no view.
+    bool isEmpty();
+    void createTable(const QString& table, const QList<ColumnDecl>& columns);
 
     // Problems with the tables, columns and the view the system needs, one
     // line each; empty when the schema is sound.
@@ -169,17 +195,23 @@ public:
         }
     }
 
-    // An identifier quoted for SQL text: "name" with embedded quotes doubled.
+    // An identifier quoted for SQL text: "name" with embedded quotes doubled
+    // (on the server it is folded to lower case like every name).
     static QString quoteName(QStringView name);
 
     QSqlDatabase connection() const;
 
 private:
     QSqlQuery prepare(const QString& sql, const QVariantList& values, bool cached);
+    QSqlQuery execute(const QString& sql, const QVariantList& values);
+    void reopenWhenLost();
     void run(QSqlQuery& q, const QString& sql);
-    void createSchema();
+    void createSchema(bool withAdministrator);
+    QVariant bound(const QVariant& value) const;
+    void openServer();
 
     QString m_file;
+    std::unique_ptr<ServerAddress> m_server;
     QString m_connectionName;
     bool m_inTransaction = false;
     QHash<QString, QList<Column>> m_columns; // by lower-case table name

@@ -1,30 +1,20 @@
 #pragma once
-// A data folder of its own per test: a copy of one freshly made database (its
-// administrator's password hash is slow on purpose) and an empty settings file.
+// A data folder of its own per test: a fresh database with the administrator
+// on either store (tests/TestStore.h) and an empty settings file.
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "tests/TestStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
-class AppTest : public ::testing::Test {
+class AppTest : public StoreTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        master = new QTemporaryDir;
-        zq::Database::create(master->filePath(QStringLiteral("Data.db")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete master;
-        master = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), dir.filePath(QStringLiteral("Data.db"))));
-        db = std::make_unique<zq::Database>(dir.filePath(QStringLiteral("Data.db")));
+        StoreTest::SetUp();
         settings = std::make_unique<zq::Settings>(dir.filePath(QStringLiteral("config.ini")));
     }
     // A user row as an older database holds it: the password as plain text.
@@ -39,9 +29,6 @@ protected:
         return db->scalar(QStringLiteral("SELECT Password FROM [User] WHERE id = ?"), {id}).toString();
     }
 
-    static inline QTemporaryDir* master = nullptr;
-    QTemporaryDir dir;
-    std::unique_ptr<zq::Database> db;
     std::unique_ptr<zq::Settings> settings;
 };
 

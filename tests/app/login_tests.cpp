@@ -22,7 +22,9 @@ struct ScriptedWindow {
 
 } // namespace
 
-TEST_F(AppTest, FreshDatabaseLogsTheAdministratorInWithoutAWindow)
+ZQ_BOTH_STORES(AppTest);
+
+TEST_P(AppTest, FreshDatabaseLogsTheAdministratorInWithoutAWindow)
 {
     ScriptedWindow w;
     const auto user = Login(*db, *settings, w.fn());
@@ -32,7 +34,7 @@ TEST_F(AppTest, FreshDatabaseLogsTheAdministratorInWithoutAWindow)
     EXPECT_EQ(w.shown, 0);
 }
 
-TEST_F(AppTest, WindowRunsWhenAutoLoginIsOffOrThereIsNoAdministrator)
+TEST_P(AppTest, WindowRunsWhenAutoLoginIsOffOrThereIsNoAdministrator)
 {
     ScriptedWindow w;
     settings->set(settings::DefaultAdminLogin, false);
@@ -49,7 +51,7 @@ TEST_F(AppTest, WindowRunsWhenAutoLoginIsOffOrThereIsNoAdministrator)
 }
 
 // The login window's decisions, one row per press of "确定".
-TEST_F(AppTest, LoginDecisionTable)
+TEST_P(AppTest, LoginDecisionTable)
 {
     addRawUser(s("  李四 "), s(" abc "));                   // an older database: blanks and plain text
     const qint64 wang = addRawUser(s("王五"), hashPassword(s("秘密")), QStringLiteral("y"));
@@ -81,7 +83,7 @@ TEST_F(AppTest, LoginDecisionTable)
     EXPECT_EQ(storedPassword(wang).left(14), QStringLiteral("pbkdf2-sha256$"));
 }
 
-TEST_F(AppTest, FifthWrongPasswordLocksOutAndTheCounterBelongsToTheWindow)
+TEST_P(AppTest, FifthWrongPasswordLocksOutAndTheCounterBelongsToTheWindow)
 {
     addRawUser(s("李四"), hashPassword(s("abc")));
     TLoginLogic logic(*db, *settings);
@@ -98,7 +100,7 @@ TEST_F(AppTest, FifthWrongPasswordLocksOutAndTheCounterBelongsToTheWindow)
     EXPECT_EQ(again.Confirm(s("李四"), s("abc")), Outcome::LoggedIn);
 }
 
-TEST_F(AppTest, PlainTextPasswordIsReplacedByItsHashAtTheFirstGoodLogin)
+TEST_P(AppTest, PlainTextPasswordIsReplacedByItsHashAtTheFirstGoodLogin)
 {
     const qint64 id = addRawUser(s("李四"), s(" abc "));
     TLoginLogic logic(*db, *settings);
@@ -113,19 +115,19 @@ TEST_F(AppTest, PlainTextPasswordIsReplacedByItsHashAtTheFirstGoodLogin)
     EXPECT_EQ(next.Confirm(s("李四"), s("ab")), Outcome::WrongPassword);
 }
 
-TEST_F(AppTest, ReadOnlyDatabaseStillLetsTheRightPasswordIn)
+TEST_P(AppTest, ReadOnlyDatabaseStillLetsTheRightPasswordIn)
 {
     const qint64 id = addRawUser(s("李四"), s("abc"));
-    db->exec(QStringLiteral("PRAGMA query_only = ON"));
+    setReadOnly(true);
     TLoginLogic logic(*db, *settings);
     EXPECT_EQ(logic.Confirm(s("李四"), s("abc")), Outcome::LoggedIn);
-    db->exec(QStringLiteral("PRAGMA query_only = OFF"));
+    setReadOnly(false);
     EXPECT_EQ(storedPassword(id), s("abc")); // upgraded at a later login
     EXPECT_EQ(TLoginLogic(*db, *settings).Confirm(s("李四"), s("abc")), Outcome::LoggedIn);
     EXPECT_FALSE(isPlainPassword(storedPassword(id)));
 }
 
-TEST_F(AppTest, LoginWindowListsTrimmedNamesAndPreselectsTheLastUser)
+TEST_P(AppTest, LoginWindowListsTrimmedNamesAndPreselectsTheLastUser)
 {
     addRawUser(s(" 李四 "), QString());
     addRawUser(s("王五"), QString());
@@ -140,7 +142,7 @@ TEST_F(AppTest, LoginWindowListsTrimmedNamesAndPreselectsTheLastUser)
 
 // Rights: administrators have all; for others anything but "OnlyAdmin"
 // exactly grants, read from the settings file at every call.
-TEST_F(AppTest, RightsCompareOnlyAdminExactly)
+TEST_P(AppTest, RightsCompareOnlyAdminExactly)
 {
     struct Case {
         const char* value; // nullptr: not in the file
@@ -166,7 +168,7 @@ TEST_F(AppTest, RightsCompareOnlyAdminExactly)
     EXPECT_FALSE(HasRight(false, *settings, settings::BrowsePrtRec));
 }
 
-TEST_F(AppTest, AdministratorIsTheFirstRowOfThatNameWithAdminY)
+TEST_P(AppTest, AdministratorIsTheFirstRowOfThatNameWithAdminY)
 {
     addRawUser(s("李四"), QString(), QStringLiteral("N"));
     addRawUser(s("李四"), QString(), QStringLiteral("Y"));
@@ -177,7 +179,7 @@ TEST_F(AppTest, AdministratorIsTheFirstRowOfThatNameWithAdminY)
     EXPECT_FALSE(IsAdminUser(*db, s("nobody")));
 }
 
-TEST_F(AppTest, ExitPasswordIsTheStoredOneTypedWithoutBlanks)
+TEST_P(AppTest, ExitPasswordIsTheStoredOneTypedWithoutBlanks)
 {
     addRawUser(s("李四"), hashPassword(s("abc")));
     addRawUser(s("王五"), s("plain"));

@@ -26,7 +26,11 @@ protected:
         AppTest::SetUp();
         zqv::SetMessageHook([this](zqv::TZqMsgKind, const QString& text) { messages.append(text); });
     }
-    void TearDown() override { zqv::SetMessageHook({}); }
+    void TearDown() override
+    {
+        zqv::SetMessageHook({});
+        AppTest::TearDown();
+    }
     QApplication& app()
     {
         static QApplication a(argc, argv);
@@ -34,6 +38,8 @@ protected:
     }
     QStringList messages;
 };
+
+ZQ_BOTH_STORES(LoginWindowTest);
 
 struct NoQuestions : TUserQuestions {
     std::optional<QString> InputValue(const QString&, const QString&) override { return std::nullopt; }
@@ -44,7 +50,7 @@ struct NoQuestions : TUserQuestions {
 
 } // namespace
 
-TEST_F(LoginWindowTest, WrongPasswordsKeepTheWindowOpenUntilTheFifth)
+TEST_P(LoginWindowTest, WrongPasswordsKeepTheWindowOpenUntilTheFifth)
 {
     app();
     addRawUser(s("李四"), hashPassword(s("abc")));
@@ -65,7 +71,7 @@ TEST_F(LoginWindowTest, WrongPasswordsKeepTheWindowOpenUntilTheFifth)
     EXPECT_EQ(messages.last(), s("密码错误次数过多，您无法进入本系统，有疑问请联系软件供应商！"));
 }
 
-TEST_F(LoginWindowTest, GoodPasswordClosesWithTheUser)
+TEST_P(LoginWindowTest, GoodPasswordClosesWithTheUser)
 {
     app();
     TLoginLogic logic(*db, *settings);
@@ -77,7 +83,7 @@ TEST_F(LoginWindowTest, GoodPasswordClosesWithTheUser)
     EXPECT_TRUE(logic.User().IsAdmin);
 }
 
-TEST_F(LoginWindowTest, AutomaticAdministratorLoginShowsNoWindow)
+TEST_P(LoginWindowTest, AutomaticAdministratorLoginShowsNoWindow)
 {
     app();
     const auto user = RunLogin(*db, *settings);
@@ -85,7 +91,7 @@ TEST_F(LoginWindowTest, AutomaticAdministratorLoginShowsNoWindow)
     EXPECT_EQ(user->Name, QString::fromUtf16(kFirstAdminName));
 }
 
-TEST_F(LoginWindowTest, UserManagerWritesItsOptionsOnClose)
+TEST_P(LoginWindowTest, UserManagerWritesItsOptionsOnClose)
 {
     app();
     addRawUser(s("李四"), QString());

@@ -36,7 +36,7 @@ struct Script : TUserQuestions {
 
 } // namespace
 
-TEST_F(AppTest, UserManagerAddsRenamesAndDeletesOrdinaryUsers)
+TEST_P(AppTest, UserManagerAddsRenamesAndDeletesOrdinaryUsers)
 {
     Script q;
     q.inputs = {s("  李四  "), s("   "), std::nullopt};
@@ -74,7 +74,7 @@ TEST_F(AppTest, UserManagerAddsRenamesAndDeletesOrdinaryUsers)
     EXPECT_EQ(ListUsers(*db).size(), 1);
 }
 
-TEST_F(AppTest, AdministratorCannotBeRenamedOrDeletedButGetsAPassword)
+TEST_P(AppTest, AdministratorCannotBeRenamedOrDeletedButGetsAPassword)
 {
     Script q;
     const TUserRow admin = ListUsers(*db).first();
@@ -94,7 +94,7 @@ TEST_F(AppTest, AdministratorCannotBeRenamedOrDeletedButGetsAPassword)
     EXPECT_TRUE(verifyPassword(s("新密码"), stored));
 }
 
-TEST_F(AppTest, UserOptionsRoundTripThroughTheSettings)
+TEST_P(AppTest, UserOptionsRoundTripThroughTheSettings)
 {
     EXPECT_EQ(LoadUserOptions(*settings), TUserOptions{});
     TUserOptions o;
@@ -111,7 +111,7 @@ TEST_F(AppTest, UserOptionsRoundTripThroughTheSettings)
     EXPECT_FALSE(LoadUserOptions(*settings).DesignOnlyAdmin);
 }
 
-TEST_F(AppTest, OwnPasswordChangeChecksRepetitionThenTheStoredPasswordAtEveryPress)
+TEST_P(AppTest, OwnPasswordChangeChecksRepetitionThenTheStoredPasswordAtEveryPress)
 {
     const qint64 id = addRawUser(s("李四"), s("old"));
     Script q;

@@ -7,12 +7,16 @@
 #include "model/TemplateJson.h"
 #include "model/ZqGrid.h"
 #include "model/ZqTemplate.h"
+#include "tests/TestStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace zq;
 
@@ -32,31 +36,26 @@ TZqItemValue value(const char* name, const char* text, int dataType, bool save =
     return v;
 }
 
-// Creating a database hashes the administrator's password (slow on purpose),
-// so the suite makes one and every test works on its own copy in its own data folder.
-class RecordsTest : public ::testing::Test {
+// Every test on a fresh database of its own in its own data folder, on both
+// stores (tests/TestStore.h).
+class RecordsTest : public StoreTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        master = new QTemporaryDir;
-        Database::create(master->filePath(QStringLiteral("Data.db")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete master;
-        master = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), dir.filePath(QStringLiteral("Data.db"))));
-        db = std::make_unique<Database>(dir.filePath(QStringLiteral("Data.db")));
+        StoreTest::SetUp();
+        if (IsSkipped())
+            return;
         setClock(&fixed);
         ctx.TemplateId = QStringLiteral("T1");
         ctx.TemplateName = s("转账支票");
         ctx.UserName = s("张三");
         ctx.ComputerName = QStringLiteral("pc-7");
     }
-    void TearDown() override { setClock(nullptr); }
+    void TearDown() override
+    {
+        setClock(nullptr);
+        StoreTest::TearDown();
+    }
 
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db->scalar(sql, values).toLongLong(); }
     QStringList pendingFiles() const
@@ -73,15 +72,12 @@ protected:
                                                          {s("金额"), 1.5}});
     }
 
-    static QTemporaryDir* master;
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
     // 2026-12-12 09:41:37.250
     FixedClock fixed{encodeDateTime({2026, 12, 12, 9, 41, 37, 250})};
     TPrintRecordContext ctx;
 };
 
-QTemporaryDir* RecordsTest::master = nullptr;
+ZQ_BOTH_STORES(RecordsTest);
 
 } // namespace
 
@@ -126,7 +122,7 @@ TEST(PrintRecordValue, ConvertsByDataType)
     }
 }
 
-TEST_F(RecordsTest, OneHeaderPerPageAndOneRowPerSavedValue)
+TEST_P(RecordsTest, OneHeaderPerPageAndOneRowPerSavedValue)
 {
     const zqp::TZqPage page1{value("金额", "12.5", 1), value("备注", "不存", 2, false), value("日期", "2026-12-10", 3),
                              value("加急", "True", 4)};
@@ -149,7 +145,10 @@ TEST_F(RecordsTest, OneHeaderPerPageAndOneRowPerSavedValue)
     EXPECT_EQ(ids[1], ids[0] + 1);
     EXPECT_EQ(ids[2], ids[1] + 1);
 
-    Rows c = db->query(QStringLiteral("SELECT * FROM PrtContent WHERE InfoID = ? ORDER BY rowid"), {ids[0]});
+    // In the order written (the row's place in the table: rowid, or ctid on the server).
+    Rows c = db->query(QStringLiteral("SELECT * FROM PrtContent WHERE InfoID = ? ORDER BY %1")
+                           .arg(onServer() ? QStringLiteral("ctid") : QStringLiteral("rowid")),
+                       {ids[0]});
     ASSERT_TRUE(c.next());
     EXPECT_EQ(c.text(u"PartName"), s("金额"));
     EXPECT_EQ(c.integer(u"DataType"), 1);
@@ -175,7 +174,7 @@ TEST_F(RecordsTest, OneHeaderPerPageAndOneRowPerSavedValue)
 
 // A real bill with a table: every cell is stored under its value name with
 // its row index and sub-table column, as the record browser reads them back.
-TEST_F(RecordsTest, GridCellsKeepTheirSubTableFields)
+TEST_P(RecordsTest, GridCellsKeepTheirSubTableFields)
 {
     TZqTemplate t;
     TemplateFromJson(readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.json")), t);
@@ -198,7 +197,7 @@ TEST_F(RecordsTest, GridCellsKeepTheirSubTableFields)
               grid->ColCount() * grid->RowCount());
 }
 
-TEST_F(RecordsTest, ChequeRegisterTakesTheLastOccurrenceAndBecomesIssued)
+TEST_P(RecordsTest, ChequeRegisterTakesTheLastOccurrenceAndBecomesIssued)
 {
     ctx.IsChequeTemplate = true;
     const qint64 a1 = addCheque("T1", "A001", "00");
@@ -234,7 +233,7 @@ TEST_F(RecordsTest, ChequeRegisterTakesTheLastOccurrenceAndBecomesIssued)
     EXPECT_TRUE(again.isNull(u"用途"));
 }
 
-TEST_F(RecordsTest, UnknownChequeNumberChangesNothing)
+TEST_P(RecordsTest, UnknownChequeNumberChangesNothing)
 {
     ctx.IsChequeTemplate = true;
     addCheque("T1", "A001", "00");
@@ -245,7 +244,7 @@ TEST_F(RecordsTest, UnknownChequeNumberChangesNothing)
 
 // A cheque whose date or amount the register cannot take: the print records
 // stay (the paper is out), the register row is untouched, the item is named.
-TEST_F(RecordsTest, BadChequeValueIsReportedByItemNameAndNotStored)
+TEST_P(RecordsTest, BadChequeValueIsReportedByItemNameAndNotStored)
 {
     ctx.IsChequeTemplate = true;
     const qint64 a1 = addCheque("T1", "A001", "00");
@@ -277,13 +276,12 @@ TEST_F(RecordsTest, BadChequeValueIsReportedByItemNameAndNotStored)
 // The database refuses the write halfway: nothing of the run stays in it, the
 // pages are kept aside with the time they were printed, and the next start
 // writes them once.
-TEST_F(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
+TEST_P(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
 {
     ctx.IsChequeTemplate = true;
     const qint64 a1 = addCheque("T1", "A001", "00");
     // The third content row fails: two headers and rows are already written by then.
-    db->exec(QStringLiteral("CREATE TRIGGER fail AFTER INSERT ON PrtContent WHEN (SELECT count(*) FROM PrtContent) > 2 "
-                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    failWrites(QStringLiteral("PrtContent"), QStringLiteral("INSERT"), QStringLiteral("(SELECT count(*) FROM PrtContent) > 2"));
     const QList<zqp::TZqPage> pages{{value("支票号码", "A001", 2), value("金额小写", "88", 1)},
                                     {value("备注", "第二页", 2)}};
     try {
@@ -301,7 +299,7 @@ TEST_F(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
     EXPECT_THROW(FlushPendingRecords(dir.path(), *db), Error);
     EXPECT_EQ(pendingFiles().size(), 1);
 
-    db->exec(QStringLiteral("DROP TRIGGER fail"));
+    stopFailing();
     fixed.set(encodeDate(2026, 12, 13));
     EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
     EXPECT_TRUE(pendingFiles().isEmpty());
@@ -316,30 +314,30 @@ TEST_F(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
 
 // A read-only database during a print, and the register write failing after
 // the records: either way nothing is half stored.
-TEST_F(RecordsTest, ReadOnlyDatabaseAndFailingRegisterKeepThePagesPending)
+TEST_P(RecordsTest, ReadOnlyDatabaseAndFailingRegisterKeepThePagesPending)
 {
-    db->exec(QStringLiteral("PRAGMA query_only = ON"));
+    setReadOnly(true);
     EXPECT_THROW(save({zqp::TZqPage{value("金额", "1", 1)}}), Error);
-    db->exec(QStringLiteral("PRAGMA query_only = OFF"));
+    setReadOnly(false);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
 
     ctx.IsChequeTemplate = true;
     addCheque("T1", "A001", "00");
-    db->exec(QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE ON ChequeBook BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    failWrites(QStringLiteral("ChequeBook"), QStringLiteral("UPDATE"));
     EXPECT_THROW(save({zqp::TZqPage{value("支票号码", "A001", 2)}}), Error);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
     EXPECT_EQ(pendingFiles().size(), 2);
-    db->exec(QStringLiteral("DROP TRIGGER fail"));
+    stopFailing();
     EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '01'")), 1);
 }
 
 // A damaged pending file is reported and kept for the user; the good ones are still written.
-TEST_F(RecordsTest, DamagedPendingFileIsKeptAndReported)
+TEST_P(RecordsTest, DamagedPendingFileIsKeptAndReported)
 {
-    db->exec(QStringLiteral("PRAGMA query_only = ON"));
+    setReadOnly(true);
     EXPECT_THROW(save({zqp::TZqPage{value("金额", "1", 1)}}), Error);
-    db->exec(QStringLiteral("PRAGMA query_only = OFF"));
+    setReadOnly(false);
     const QString folder = dir.filePath(QString::fromUtf16(kPendingRecordsFolderName));
     writeFileAtomic(folder + QStringLiteral("/00000000-bad.json"), "{\"TemplateId\": 3, \"Pages\": [");
     writeFileAtomic(folder + QStringLiteral("/00000001-bad.json"), "{\"TemplateId\": \"T1\"}");
@@ -353,4 +351,105 @@ TEST_F(RecordsTest, DamagedPendingFileIsKeptAndReported)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
     EXPECT_EQ(pendingFiles().size(), 2);
+}
+
+// The connection to the server is cut after the paper came out (a server
+// restart, a network drop): the pages wait in the pending folder and go in
+// once the server answers again, over a new connection.
+TEST_P(RecordsTest, LostServerConnectionKeepsThePagesUntilItReturns)
+{
+    if (!onServer())
+        GTEST_SKIP() << "a connection to a server only";
+    {
+        Database admin(testServer(QStringLiteral("postgres")));
+        admin.scalar(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = ?"),
+                     {server->Name});
+    }
+    try {
+        save({zqp::TZqPage{value("金额", "1", 1)}, zqp::TZqPage{value("金额", "2", 1)}});
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(s("下次启动时自动补写"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(pendingFiles().size(), 1);
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 2);
+}
+
+// Copies of the program sharing one data folder flush it at once: a pending
+// print another copy has taken aside is left to it (never written twice),
+// until it is so old that the other copy must have died while writing it.
+TEST_P(RecordsTest, PendingPrintTakenAsideByAnotherCopyIsLeftToItUntilStale)
+{
+    setReadOnly(true);
+    EXPECT_THROW(save({zqp::TZqPage{value("金额", "1", 1)}}), Error);
+    setReadOnly(false);
+    ASSERT_EQ(pendingFiles().size(), 1);
+    const QString file = dir.filePath(QString::fromUtf16(kPendingRecordsFolderName)) + u'/' + pendingFiles()[0];
+    const QString aside = file + QStringLiteral(".writing");
+    ASSERT_TRUE(QFile::rename(file, aside));
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
+    EXPECT_TRUE(QFile::exists(aside));
+    {
+        QFile f(aside);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-kPendingClaimSeconds - 60),
+                                  QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+}
+
+// Clerks printing cheques at the same moment, each over its own connection:
+// every print is recorded whole, every register row carries the values of one
+// print (never the payee of one and the amount of another), and the row all
+// of them print ends as one clerk's print.
+TEST_P(RecordsTest, ClerksPrintingChequesAtOnceLeaveWholeRecordsAndRegisterRows)
+{
+    if (!onServer())
+        GTEST_SKIP() << "clerks at once need a server";
+    constexpr int kClerks = 4, kCheques = 25;
+    ctx.IsChequeTemplate = true;
+    db->transaction([&] {
+        addCheque("T1", "A000", "00");
+        for (int i = 0; i < kClerks * kCheques; ++i)
+            addCheque("T1", QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0')).toUtf8().constData(), "00");
+    });
+    std::vector<std::thread> clerks;
+    std::atomic<int> failures = 0;
+    for (int c = 0; c < kClerks; ++c)
+        clerks.emplace_back([&, c] {
+            try {
+                Database own(*server);
+                TPrintRecordContext mine = ctx;
+                mine.UserName = QStringLiteral("clerk%1").arg(c);
+                for (int i = 0; i < kCheques; ++i) {
+                    const QString number = QStringLiteral("B%1").arg(c * kCheques + i, 3, 10, QLatin1Char('0'));
+                    const QString amount = QStringLiteral("%1.00").arg(c * 1000 + i);
+                    for (const QString& n : {number, QStringLiteral("A000")}) {
+                        zqp::TZqPage page{value("支票号码", "", 2), value("收款人", "", 2), value("金额小写", "", 1)};
+                        page[0].Value = n;
+                        page[1].Value = mine.UserName;
+                        page[2].Value = amount;
+                        SavePrintRecords(dir.path(), own, mine, {page});
+                    }
+                }
+            } catch (const Error& e) {
+                ADD_FAILURE() << e.message().toStdString();
+                ++failures;
+            }
+        });
+    for (std::thread& t : clerks)
+        t.join();
+    ASSERT_EQ(failures, 0);
+    const int prints = kClerks * kCheques * 2;
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT ID) FROM PrtInfo")), prints);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), prints * 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '01'")), kClerks * kCheques + 1);
+    // Payee and amount of every row belong to one print: clerk c's amounts are c*1000 + i.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 收款人 <> 'clerk' || floor(金额 / 1000)")), 0);
+    EXPECT_TRUE(pendingFiles().isEmpty());
 }

@@ -1,6 +1,8 @@
 #include "store/DataFolder.h"
 #include "store/Database.h"
 #include "store/Password.h"
+#include "store/Settings.h"
+#include "tests/TestStore.h"
 #include "base/DateSerial.h"
 #include "base/AtomicFile.h"
 #include "base/Error.h"
@@ -21,27 +23,9 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Creating a database hashes the administrator's password (slow on purpose),
-// so the suite makes one and every test works on its own copy.
-class DbTest : public ::testing::Test {
+// Every test on a fresh database of its own, on both stores (tests/TestStore.h).
+class DbTest : public StoreTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        master = new QTemporaryDir;
-        Database::create(master->filePath(QStringLiteral("Data.db")));
-    }
-    static void TearDownTestSuite()
-    {
-        delete master;
-        master = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), file()));
-        db = std::make_unique<Database>(file());
-    }
-    QString file() const { return dir.filePath(QStringLiteral("Data.db")); }
-
     qint64 addHeader(const QString& tmpl, const QString& user, const QString& time)
     {
         return db->insert(QStringLiteral("PrtInfo"), {{QStringLiteral("TmpName"), tmpl},
@@ -51,17 +35,13 @@ protected:
                                                       {QStringLiteral("Trash"), false}});
     }
     qint64 count(const QString& sql, const QVariantList& values = {}) { return db->scalar(sql, values).toLongLong(); }
-
-    static QTemporaryDir* master;
-    QTemporaryDir dir;
-    std::unique_ptr<Database> db;
 };
 
-QTemporaryDir* DbTest::master = nullptr;
+ZQ_BOTH_STORES(DbTest);
 
 } // namespace
 
-TEST_F(DbTest, NewDatabaseHasTheWholeSchemaAndTheAdministrator)
+TEST_P(DbTest, NewDatabaseHasTheWholeSchemaAndTheAdministrator)
 {
     EXPECT_EQ(db->checkSchema(), QStringList());
     Rows r = db->query(QStringLiteral("select Name from [User] where Admin = 'Y'"));
@@ -77,11 +57,11 @@ TEST_F(DbTest, NewDatabaseHasTheWholeSchemaAndTheAdministrator)
             n.append(c.name);
         return n;
     }();
-    EXPECT_TRUE(viewColumns.contains(QStringLiteral("PrtInfo.id")));
-    EXPECT_TRUE(viewColumns.contains(QStringLiteral("PrtInfo.UserName")));
+    EXPECT_TRUE(viewColumns.contains(QStringLiteral("PrtInfo.id"), Qt::CaseInsensitive));
+    EXPECT_TRUE(viewColumns.contains(QStringLiteral("PrtInfo.UserName"), Qt::CaseInsensitive));
 }
 
-TEST_F(DbTest, CheckReportsMissingColumnsNarrowPasswordAndMissingView)
+TEST_P(DbTest, CheckReportsMissingColumnsNarrowPasswordAndMissingView)
 {
     db->exec(QStringLiteral("ALTER TABLE [User] DROP COLUMN Opt3"));
     db->exec(QStringLiteral("ALTER TABLE ChequeBook DROP COLUMN [金额]"));
@@ -93,13 +73,69 @@ TEST_F(DbTest, CheckReportsMissingColumnsNarrowPasswordAndMissingView)
     EXPECT_TRUE(problems.contains(s("表“User”缺少字段“Opt3”"))) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(problems.contains(s("表“ChequeBook”缺少字段“金额”")));
     EXPECT_TRUE(problems.contains(s("缺少查询“PrtInfo_v”")));
-    EXPECT_TRUE(problems.filter(s("字段“Password”类型为“VARCHAR(50)”")).size() == 1);
+    const QStringList narrow = problems.filter(s("字段“Password”类型为“"));
+    ASSERT_EQ(narrow.size(), 1);
+    EXPECT_TRUE(narrow[0].contains(s("(50)”"))) << narrow[0].toStdString();
     EXPECT_EQ(problems.size(), 4);
 }
 
-TEST_F(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
+TEST_P(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
 {
     db.reset();
+    if (onServer()) {
+        // config.ini names the server: the shared connection is the server's.
+        qputenv("ZQBP_DATA", dir.path().toUtf8());
+        writeServerSettings();
+        const IniFile ini(dir.filePath(QStringLiteral("config.ini")));
+        const QString section = s("数据库");
+        EXPECT_TRUE(GetDataConnection().isServer());
+        EXPECT_EQ(GetDataConnection().checkSchema(), QStringList());
+        closeDataConnection();
+        auto failure = [&] {
+            try {
+                GetDataConnection();
+            } catch (const Error& e) {
+                closeDataConnection();
+                return e.message();
+            }
+            closeDataConnection();
+            return QStringLiteral("no error");
+        };
+        // A server that is down or refuses the login: its address and the reason,
+        // and never a local file in its place.
+        const QString nowhere = dir.filePath(QStringLiteral("no-server-here"));
+        ini.writeString(section, s("主机"), nowhere);
+        QString why = failure();
+        EXPECT_TRUE(why.contains(s("无法连接数据库服务器")) && why.contains(nowhere)) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("No such file"))) << why.toStdString();
+        ini.writeString(section, s("主机"), server->Host);
+        ini.writeString(section, s("用户"), QStringLiteral("no_such_clerk"));
+        why = failure();
+        EXPECT_TRUE(why.contains(QStringLiteral("no_such_clerk")) && why.contains(server->Host)) << why.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Data.db"))));
+        ini.writeString(section, s("用户"), server->User);
+        // A database without the schema: how to make one.
+        ini.writeString(section, s("库名"), QStringLiteral("postgres"));
+        EXPECT_TRUE(failure().contains(QStringLiteral("db init --server")));
+        // A password in the settings file, or a store the program does not know, is refused.
+        ini.writeString(section, s("密码"), QStringLiteral("secret"));
+        EXPECT_TRUE(failure().contains(QStringLiteral("PGPASSWORD")));
+        ini.eraseKey(section, s("密码"));
+        ini.writeString(section, s("端口"), QStringLiteral("54x"));
+        EXPECT_TRUE(failure().contains(s("“端口”“54x”无效")));
+        ini.eraseKey(section, s("端口"));
+        ini.writeString(section, s("类型"), QStringLiteral("MySQL"));
+        EXPECT_TRUE(failure().contains(QStringLiteral("MySQL")));
+        // A settings file that cannot be read is no reason to record into the
+        // local file, even when the data folder still has one.
+        ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), file()));
+        QFile::remove(dir.filePath(QStringLiteral("config.ini")));
+        QDir().mkdir(dir.filePath(QStringLiteral("config.ini")));
+        EXPECT_THROW(GetDataConnection(), Error);
+        closeDataConnection();
+        qunsetenv("ZQBP_DATA");
+        return;
+    }
     QTemporaryDir data;
     qputenv("ZQBP_DATA", data.path().toUtf8());
     EXPECT_THROW(GetDataConnection(), Error);
@@ -126,7 +162,7 @@ TEST_F(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
     qunsetenv("ZQBP_DATA");
 }
 
-TEST_F(DbTest, HostileTextSurvivesRoundTripAndSearch)
+TEST_P(DbTest, HostileTextSurvivesRoundTripAndSearch)
 {
     const QStringList values = {s("O'Brien"), s("100% 'x'"), s("'; drop table PrtInfo; --"), s("a\"b [c] 中文"),
                                 s("%_\\")};
@@ -149,9 +185,11 @@ TEST_F(DbTest, HostileTextSurvivesRoundTripAndSearch)
 
     // A preset table named by data: the name is quoted, never pasted.
     const QString evil = s("客户\"; drop table [User]; --");
-    db->exec(QStringLiteral("create table %1 (sys_id INTEGER PRIMARY KEY AUTOINCREMENT, sys_category TEXT, "
-                            "[名称] VARCHAR(20) COLLATE NOCASE, [金额] DOUBLE, [有效] BOOLEAN)")
-                 .arg(Database::quoteName(evil)));
+    db->createTable(evil, {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
+                           {QStringLiteral("sys_category"), QStringLiteral("TEXT"), {}},
+                           {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
+                           {s("金额"), QStringLiteral("DOUBLE"), {}},
+                           {s("有效"), QStringLiteral("BOOLEAN"), {}}});
     const qint64 row = db->insert(evil, {{s("名称"), s("甲'乙")}, {s("金额"), s("12.5")}, {s("有效"), s("-1")}});
     EXPECT_EQ(row, 1);
     Rows top = db->query(QStringLiteral("select * from %1 limit 1").arg(Database::quoteName(evil)));
@@ -168,7 +206,7 @@ TEST_F(DbTest, HostileTextSurvivesRoundTripAndSearch)
     EXPECT_TRUE(db->tableExists(QStringLiteral("User")));
 }
 
-TEST_F(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
+TEST_P(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
 {
     struct Case {
         const char* column;
@@ -216,14 +254,15 @@ TEST_F(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
     const struct { const char* in; bool ok; bool value; } booleans[] = {
         {"-1", true, true}, {"0", true, false}, {"True", true, true}, {"false", true, false}, {"yes", false, false},
     };
+    int infoId = 100;
     for (auto b : booleans) {
-        const Values v = {{QStringLiteral("InfoID"), 1}, {QStringLiteral("BooleanValue"), s(b.in)}};
+        const Values v = {{QStringLiteral("InfoID"), ++infoId}, {QStringLiteral("BooleanValue"), s(b.in)}};
         if (!b.ok) {
             EXPECT_THROW(db->insert(QStringLiteral("PrtContent"), v), Error) << b.in;
             continue;
         }
-        const qint64 id = db->insert(QStringLiteral("PrtContent"), v);
-        EXPECT_EQ(db->scalar(QStringLiteral("select BooleanValue from PrtContent where rowid = ?"), {id}).toInt(),
+        db->insert(QStringLiteral("PrtContent"), v);
+        EXPECT_EQ(db->scalar(QStringLiteral("select BooleanValue from PrtContent where InfoID = ?"), {infoId}).toInt(),
                   b.value ? 1 : 0)
             << b.in;
     }
@@ -231,7 +270,7 @@ TEST_F(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
     EXPECT_THROW(db->insert(QStringLiteral("NoSuchTable"), {{QStringLiteral("x"), 1}}), Error);
 }
 
-TEST_F(DbTest, FailedWriteOfSeveralRowsLeavesNothing)
+TEST_P(DbTest, FailedWriteOfSeveralRowsLeavesNothing)
 {
     EXPECT_THROW(db->transaction([&] {
         const qint64 id = addHeader(QStringLiteral("t1"), QStringLiteral("u"), s("2014-04-10 10:15"));
@@ -247,7 +286,7 @@ TEST_F(DbTest, FailedWriteOfSeveralRowsLeavesNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from PrtInfo")), 1);
 }
 
-TEST_F(DbTest, DateRangesIncludingTheDecemberRollover)
+TEST_P(DbTest, DateRangesIncludingTheDecemberRollover)
 {
     const struct { const char* time; } times[] = {
         {"2014-11-30 23:59"}, {"2014-12-01 00:00"}, {"2014-12-31 23:59"}, {"2015-01-01 00:00"}, {"2014-04-10 10:15"},
@@ -279,7 +318,7 @@ TEST_F(DbTest, DateRangesIncludingTheDecemberRollover)
     EXPECT_EQ(decodeDateTime(r.dateTime(u"PrtTime")), (DateTimeParts{2014, 4, 10, 10, 15, 0, 0}));
 }
 
-TEST_F(DbTest, LookupsIgnoreLetterCase)
+TEST_P(DbTest, LookupsIgnoreLetterCase)
 {
     db->insert(QStringLiteral("user"), {{QStringLiteral("NAME"), QStringLiteral("Zhang")},
                                         {QStringLiteral("admin"), QStringLiteral("N")}});
@@ -294,7 +333,7 @@ TEST_F(DbTest, LookupsIgnoreLetterCase)
     EXPECT_EQ(count(QStringLiteral("select count(*) from ChequeBook where [状态] = ?"), {QStringLiteral("01")}), 0);
 }
 
-TEST_F(DbTest, ViewListsAHeaderWithoutContentRows)
+TEST_P(DbTest, ViewListsAHeaderWithoutContentRows)
 {
     const qint64 empty = addHeader(QStringLiteral("t"), QStringLiteral("b"), s("2014-04-10 10:15"));
     const qint64 full = addHeader(QStringLiteral("t"), QStringLiteral("a"), s("2014-04-10 10:16"));
@@ -304,7 +343,7 @@ TEST_F(DbTest, ViewListsAHeaderWithoutContentRows)
     Condition c;
     c.add(QStringLiteral("([Trash] = ?)"), {false});
     Rows r = db->query(QStringLiteral("select distinct [PrtInfo.UserName], [PrtInfo.id] from [PrtInfo_v] where "
-                                      "[TmpName] = ?\nand\n%1\norder by [UserName] asc, [PrtInfo.id] desc")
+                                      "[TmpName] = ?\nand\n%1\norder by [PrtInfo.UserName] asc, [PrtInfo.id] desc")
                            .arg(c.text()),
                        QVariantList{QStringLiteral("t")} + c.values());
     QList<qint64> ids;
@@ -421,4 +460,117 @@ TEST(Password, SaltedHashesVerifyTrimmedPasswords)
     // A row filled by hand with plain text still compares, trimmed.
     EXPECT_TRUE(verifyPassword(QStringLiteral("abc "), QStringLiteral(" abc")));
     EXPECT_TRUE(verifyPassword(QString(), QString()));
+}
+
+// An office moves to the server: the data folder's users, accounts, cheques,
+// records and preset tables go over in one transaction, autonumbers keep
+// their values and continue after them, and text still compares without case.
+TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
+{
+    if (!onServer())
+        GTEST_SKIP() << "copies into a server database";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("Data.db"));
+    ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), source));
+    Database from(source);
+    from.insert(QStringLiteral("User"), {{QStringLiteral("Name"), s("张三")}, {QStringLiteral("Admin"), QStringLiteral("N")}});
+    from.insert(QStringLiteral("Account"), {{s("账户名称"), s("基本户")}});
+    from.insert(QStringLiteral("ChequeBook"), {{s("支票号码"), QStringLiteral("A001")}, {s("金额"), 12.5},
+                                               {s("出票日期"), QDate(2026, 12, 1)}, {s("状态"), QStringLiteral("01")}});
+    from.exec(QStringLiteral("DELETE FROM PrtInfo"));
+    qint64 last = 0;
+    for (int i = 0; i < 3; ++i)
+        last = from.insert(QStringLiteral("PrtInfo"), {{QStringLiteral("TmpName"), QStringLiteral("T1")},
+                                                       {QStringLiteral("PrtTime"), s("2026-12-12 09:41")},
+                                                       {QStringLiteral("Trash"), i == 1}});
+    from.exec(QStringLiteral("DELETE FROM PrtInfo WHERE ID = 1")); // a gap the copy keeps
+    from.insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), last}, {QStringLiteral("PartName"), s("收款人")},
+                                               {QStringLiteral("DataType"), 2}, {QStringLiteral("StringValue"), s("O'Brien")}});
+    // A preset table listed twice (once with blanks) and a listed one that does not exist.
+    for (const char* name : {" 客户 ", "客户", "没有这张表"})
+        from.insert(QStringLiteral("CustomTbl"), {{QStringLiteral("TblName"), s(name)}});
+    from.createTable(s("客户"), {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
+                                 {QStringLiteral("sys_category"), QString(), {}},
+                                 {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
+                                 {s("有效"), QStringLiteral("BOOLEAN"), {}}});
+    from.insert(s("客户"), {{s("名称"), QStringLiteral("Acme")}, {s("有效"), true}});
+
+    // Into the database as "db init" left it: its administrator makes way for the copied users.
+    QStringList copied;
+    for (const CopiedTable& t : copyToServer(from, *db))
+        copied.append(QStringLiteral("%1=%2").arg(t.Table).arg(t.Rows));
+    EXPECT_EQ(copied, (QStringList{s("User=2"), s("Account=1"), s("ChequeBook=1"), s("PrtInfo=2"), s("PrtContent=1"),
+                                   s("CustomTbl=3"), s("客户=1")}));
+    EXPECT_EQ(db->checkSchema(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [User]")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PrtInfo where Trash = ? and ID = 2"), {true}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ChequeBook where [金额] = 12.5 and [出票日期] = ?"), {QDate(2026, 12, 1)}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PrtContent where StringValue = ?"), {s("o'brien")}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [客户] where [名称] = ? and [有效] = ?"), {QStringLiteral("ACME"), true}),
+              1);
+    EXPECT_EQ(db->insert(QStringLiteral("PrtInfo"), {{QStringLiteral("TmpName"), QStringLiteral("T1")}}), last + 1);
+    EXPECT_EQ(db->insert(s("客户"), {{s("名称"), QStringLiteral("B")}}), 2);
+    // Never merged into data already there.
+    try {
+        copyToServer(from, *db);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(s("已有数据"))) << e.message().toStdString();
+    }
+
+    // A value the server's column cannot take stops the copy, naming it, and
+    // leaves the empty target as it was.
+    from.exec(QStringLiteral("INSERT INTO [客户] ([名称]) VALUES ('this name is wider than twenty')"));
+    const ServerAddress empty = testServer(QStringLiteral("zqt_%1_empty").arg(QCoreApplication::applicationPid()));
+    Database(testServer(QStringLiteral("postgres"))).exec(QStringLiteral("CREATE DATABASE %1").arg(empty.Name));
+    {
+        Database to(empty);
+        try {
+            copyToServer(from, to);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(s("表“客户”的第 2 行"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(to.isEmpty());
+    }
+    dropServerDatabase(empty);
+}
+
+TEST(ServerAddress, LibpqUrlsAndWhatIsRefused)
+{
+    struct Want {
+        const char *host = "";
+        int port = 0;
+        const char *name = "", *user = "", *sslMode = "";
+    };
+    struct Case {
+        const char* url;
+        Want want; // no name: refused
+    };
+    const Case cases[] = {
+        {"postgresql://clerk@db.office:5433/zqbp?sslmode=verify-full", {"db.office", 5433, "zqbp", "clerk", "verify-full"}},
+        {"postgres://clerk@10.0.0.5/zqbp", {"10.0.0.5", 0, "zqbp", "clerk", ""}},
+        {"postgresql://clerk@localhost/zqbp?host=%2Fvar%2Frun%2Fpostgresql", {"/var/run/postgresql", 0, "zqbp", "clerk", ""}},
+        {"postgresql:///zqbp?host=/tmp/pg&port=5999", {"/tmp/pg", 5999, "zqbp", "", ""}},
+        {"mysql://clerk@host/zqbp", {}},
+        {"postgresql://clerk:secret@host/zqbp", {}},
+        {"postgresql://clerk@host/zqbp?password=secret", {}},
+        {"postgresql://clerk@host/", {}},
+        {"postgresql://clerk@host:99999/zqbp", {}},
+        {"postgresql://clerk@host/zqbp?options=-c%20x", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        if (!*c.want.name) {
+            EXPECT_THROW(parseServerUrl(QString::fromUtf8(c.url)), Error);
+            continue;
+        }
+        const ServerAddress got = parseServerUrl(QString::fromUtf8(c.url));
+        EXPECT_EQ(got.Host, s(c.want.host));
+        EXPECT_EQ(got.Port, c.want.port);
+        EXPECT_EQ(got.Name, s(c.want.name));
+        EXPECT_EQ(got.User, s(c.want.user));
+        EXPECT_EQ(got.SslMode, s(c.want.sslMode));
+    }
 }
