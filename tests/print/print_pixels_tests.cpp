@@ -124,8 +124,9 @@ struct PrintPixels : ::testing::TestWithParam<const char*> {
         PrintScheme s;
         s.PrinterName = QString::fromUtf16(kPdfTarget);
         s.AutoPaper = false;
+        // A4 upright holds every sample but the waybill, which is wider.
         s.PaperName = QStringLiteral("A4");
-        s.Orientation = 1;
+        s.Orientation = sample == u"waybill" ? 2 : 1;
         s.FeedPosition = 1;
         Settings(para.IniFileName).setPrintScheme(s);
         QtCanvas::setPlainDrawing(plain);
