@@ -83,8 +83,14 @@ TLibraryPanel::TLibraryPanel(TZqLibrary& library, TLibraryQuestions& ask, QWidge
 {
     auto* tree = new TLibraryTree(this);
     m_tree = tree;
+    // Two short rows: the panel is 180 px wide by default and a toolbar
+    // hides what does not fit behind its extension arrow.
     auto* bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* bar2 = new QToolBar(this);
+    for (QToolBar* b : {bar, bar2}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setIconSize(QSize(1, 1));
+    }
     auto add = [&](QWidget* owner, const QString& caption, void (TLibraryPanel::*command)()) {
         auto* a = new QAction(caption, owner);
         connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
@@ -95,8 +101,8 @@ TLibraryPanel::TLibraryPanel(TZqLibrary& library, TLibraryQuestions& ask, QWidge
     bar->addAction(add(this, QStringLiteral("新建"), &TLibraryPanel::NewTemplate));
     bar->addAction(add(this, QStringLiteral("删除"), &TLibraryPanel::DeleteTemplate));
     bar->addAction(add(this, QStringLiteral("设置"), &TLibraryPanel::TemplateProperties));
-    bar->addAction(add(this, QStringLiteral("导入"), &TLibraryPanel::Import));
-    bar->addAction(add(this, QStringLiteral("导出"), &TLibraryPanel::Export));
+    bar2->addAction(add(this, QStringLiteral("导入"), &TLibraryPanel::Import));
+    bar2->addAction(add(this, QStringLiteral("导出"), &TLibraryPanel::Export));
     auto* groups = new QMenu(QStringLiteral("管理模板分组"), this);
     groups->addAction(add(groups, QStringLiteral("新建模板分组"), &TLibraryPanel::NewGroup));
     groups->addAction(add(groups, QStringLiteral("修改模板分组"), &TLibraryPanel::RenameGroup));
@@ -106,11 +112,11 @@ TLibraryPanel::TLibraryPanel(TZqLibrary& library, TLibraryQuestions& ask, QWidge
     groups->addSeparator();
     groups->addAction(add(groups, QStringLiteral("设计模板"), &TLibraryPanel::DesignTemplate));
     groups->addAction(add(groups, QStringLiteral("管理常用票据"), &TLibraryPanel::ManageMyTemplates));
-    auto* more = new QToolButton(bar);
+    auto* more = new QToolButton(bar2);
     more->setText(QStringLiteral("分组"));
     more->setMenu(groups);
     more->setPopupMode(QToolButton::InstantPopup);
-    bar->addWidget(more);
+    bar2->addWidget(more);
 
     auto open = [this] {
         const TZqNode* n = Selected();
@@ -124,6 +130,7 @@ TLibraryPanel::TLibraryPanel(TZqLibrary& library, TLibraryQuestions& ask, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(bar);
+    layout->addWidget(bar2);
     layout->addWidget(m_tree, 1);
     SetDesignRight(false);
     Refill();

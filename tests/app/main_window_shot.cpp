@@ -3,6 +3,8 @@
 // values, grabbed into the PNG named on the command line.
 #include "app/ui/MainWindow.h"
 #include "app/ui/Questions.h"
+#include "library/SampleLibrary.h"
+#include "library/TemplateLibrary.h"
 #include "view/Messages.h"
 #include "model/TemplateJson.h"
 #include "platform/Fonts.h"
@@ -47,17 +49,12 @@ int main(int argc, char** argv)
         qFatal("usage: zqbp_app_main_window_shot OUT.png");
     QTemporaryDir dir;
     qputenv("ZQBP_DATA", (dir.path() + QStringLiteral("/Data")).toUtf8());
-    const QString data = zq::prepareDataFolder();
-
-    const QList<std::pair<const char*, const char*>> library = {
-        {"cheque", "转账支票"}, {"invoice", "销售发票"}, {"waybill", "快递运单"},
-        {"receipt", "收款收据"}, {"label", "货物标签"}, {"detail-invoice", "销货清单"}};
-    for (const auto& [sample, id] : library) {
-        TZqTemplate t;
-        TemplateFromJson(read(kSamples + QLatin1String(sample) + QStringLiteral(".json")), t);
-        t.SaveToFile(data + u'/' + QString::fromUtf8(id) + QStringLiteral(".tpl"));
-    }
-    zq::Settings().setRecentTemplates({QStringLiteral("销售发票"), QStringLiteral("快递运单"), QStringLiteral("转账支票")});
+    // The first run's data folder: the sample library.
+    zq::prepareLibraryDataFolder();
+    TZqLibrary lib(zq::dataFolder());
+    lib.Load();
+    auto idOf = [&](const char* path) { return lib.FindByPath(QString::fromUtf8(path))->FileName; };
+    zq::Settings().setRecentTemplates({idOf("发票/商业销售统一发票"), idOf("物流/快递运单"), idOf("银行票据/转账支票")});
 
     const zq::Branding branding = zq::Branding::load(QStringLiteral(ZQBP_SOURCE_DIR "/apps/zqbp/zqbp.oi"));
     zqv::SetMessageHook([](zqv::TZqMsgKind, const QString& t) { qWarning("%s", qPrintable(t)); });
