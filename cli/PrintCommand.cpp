@@ -4,18 +4,25 @@
 // print does; a loose .tpl file records nothing.
 #include "Commands.h"
 
+#include "app/BillLogic.h"
+#include "app/SerialCounters.h"
 #include "app/Users.h"
+#include "base/AtomicFile.h"
+#include "base/Clock.h"
+#include "base/DateSerial.h"
 #include "library/TemplateLibrary.h"
 #include "records/PrintRecords.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 #include "base/Error.h"
+#include "model/ZqSNEdit.h"
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace zq;
 
@@ -149,10 +156,33 @@ int runPrint(const QStringList& args)
     } catch (const Error& e) {
         throw Error(QStringLiteral("打开文件失败：%1：%2").arg(para.TemplateFileName, e.message()));
     }
+    // A library template's bill starts each page as the main window's "清空"
+    // does (dates today, the next serial numbers) before its VALUES apply.
+    // Serial numbers are counted on a copy of the counters; the copy replaces
+    // "<id>.ini" only once the pages are out, so a refused print uses no number.
+    std::optional<QTemporaryDir> counterDir;
+    std::optional<SerialCounters> counters;
+    const QString counterFile = tf.path() + u'/' + tf.completeBaseName() + QStringLiteral(".ini");
+    const QDateTime now = serialToDateTime(zq::clock().now());
+    if (library) {
+        counterDir.emplace();
+        counters.emplace(counterDir->filePath(QStringLiteral("counters.ini")));
+        if (QFileInfo::exists(counterFile))
+            writeFileAtomic(counters->fileName(), readWholeFile(counterFile));
+    }
     auto page = [&](const QStringList& lines) {
+        QHash<QString, QString> issued;
+        if (counters)
+            issued = ResetBill(t, *counters, now);
         t.SetNameValues(lines);
+        // A serial number the VALUES do not give is the one the reset issued.
+        for (TZqSNEdit* sn : SerialItems(t))
+            if (issued.contains(sn->Name()) && !NameValueLookup(lines, sn->Name()))
+                sn->SetValue(issued.value(sn->Name()));
         t.EvaluateAll();
         para.Pages.append(t.GetItemValues());
+        if (counters)
+            counters->RecordPrinted(t, now.date());
     };
     if (valueFiles.isEmpty())
         page({});
@@ -190,6 +220,8 @@ int runPrint(const QStringList& args)
             para.FeedPosition = 0;
     }
     session.Print();
+    if (counters && QFileInfo::exists(counters->fileName()))
+        writeFileAtomic(counterFile, readWholeFile(counters->fileName()));
     out(QStringLiteral("已打印 %1 页 × %2 份到 %3\n").arg(para.Pages.size()).arg(copies).arg(para.PrinterName));
     if (db) {
         // Pages an earlier failure kept go first, so the records stay in print order.

@@ -1,5 +1,6 @@
 // zqbp-batch users and the print records of zqbp-batch print, driven as
 // scripts drive them: real processes on a data folder of their own.
+#include "base/AtomicFile.h"
 #include "records/PrintRecords.h"
 #include "store/Database.h"
 #include "store/Password.h"
@@ -172,4 +173,39 @@ TEST_F(RecordsCli, RefusedRecordsArePendingAndWrittenByTheNextPrint)
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
     EXPECT_TRUE(QDir(data + u'/' + QString::fromUtf16(kPendingRecordsFolderName)).entryList(QDir::Files).isEmpty());
+}
+
+// Each page of a library template starts with the next serial number, as a
+// fresh bill in the program does; the counter moves only when the pages are out.
+TEST_F(RecordsCli, PrintingALibraryTemplateTakesTheNextSerialNumbers)
+{
+    const QString values = dir.filePath(QStringLiteral("noserial.values"));
+    {
+        QStringList lines = QString::fromUtf8(readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.values")))
+                                .split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("发票号码=")); });
+        writeFileAtomic(values, lines.join(u'\n').toUtf8());
+    }
+    const QString counters = data + u'/' + id + QStringLiteral(".ini");
+    // Refused before any paper: no number is used.
+    Result r = batch({QStringLiteral("print"), id, QStringLiteral("-v"), values, QStringLiteral("-o"), pdf(),
+                      QStringLiteral("--user"), s("赵六")});
+    ASSERT_EQ(r.status, 1);
+    EXPECT_FALSE(QFile::exists(counters));
+
+    r = batch({QStringLiteral("print"), id, QStringLiteral("-v"), values, QStringLiteral("-v"), values,
+               QStringLiteral("-o"), pdf()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    r = batch({QStringLiteral("print"), id, QStringLiteral("-v"), values, QStringLiteral("-o"), pdf()});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(counters));
+    // Three pages, three different numbers in print order.
+    Database db(data + QStringLiteral("/Data.db"));
+    Rows rows = db.query(QStringLiteral("SELECT StringValue FROM PrtContent WHERE PartName = '发票号码' ORDER BY InfoID"));
+    QStringList numbers;
+    while (rows.next())
+        numbers.append(rows.text(u"StringValue"));
+    ASSERT_EQ(numbers.size(), 3);
+    EXPECT_LT(numbers[0].toLongLong(), numbers[1].toLongLong());
+    EXPECT_LT(numbers[1].toLongLong(), numbers[2].toLongLong());
 }
