@@ -139,8 +139,8 @@ int runRender(const QStringList& args)
     prepareValues(t, o.valueFiles);
     const int mode = o.screen ? dmInput : dmPrint;
     const QString suffix = QFileInfo(o.output).suffix().toLower();
-    if (t.TempWidth <= 0 || t.TempHeight <= 0)
-        throw Error(QStringLiteral("模板的页面大小无效：%1 x %2").arg(t.TempWidth).arg(t.TempHeight));
+    // Also keeps a PDF page within the 200 inches a PDF file holds.
+    CheckPageSize(t.TempWidth, t.TempHeight);
 
     auto paint = [&](QPainter& p, int dpi) {
         QtCanvas dc(p);

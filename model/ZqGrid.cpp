@@ -31,6 +31,10 @@ static_assert(kMinCellBytes == 112);
 
 double cellNumber(const QString& text) { return parseNumber(text).value_or(0.0); }
 
+// A block of `span` cells starting at `start` lies inside `count` cells. Written
+// without `start + span`, which overflows for the spans a damaged file holds.
+bool spanFits(int start, int span, int count) { return span >= 1 && start >= 0 && start < count && span <= count - start; }
+
 double cellDate(const QString& text, bool withTime)
 {
     const auto d = parseDateTimeText(text);
@@ -1117,7 +1121,7 @@ void TZQGridEx::ReadCellRecord(ByteReader& r, TZqGridCell& c, int row)
     // A master precedes the cells it covers in reading order.
     const bool before = mr < row || (mr == row && mc < c.Col);
     TZqGridCell* m = before ? Cell(mc, mr) : nullptr;
-    if (!m || m->Master || mc > c.Col || m->Col + m->ColSpan <= c.Col || m->RowIndex() + m->RowSpan <= row
+    if (!m || m->Master || mc > c.Col || c.Col - m->Col >= m->ColSpan || row - m->RowIndex() >= m->RowSpan
         || c.ColSpan != 1 || c.RowSpan != 1)
         throw Error(QStringLiteral("表格单元格的合并信息错误"));
     c.Master = m;
@@ -1164,7 +1168,7 @@ void TZQGridEx::ReadGridBody(ByteReader& r, int version)
     // Every block's span stays inside the grid and its covered cells point back to it.
     for (const auto& row : Rows)
         for (const auto& c : row->Cells) {
-            if (c->ColSpan < 1 || c->RowSpan < 1 || c->Col + c->ColSpan > cols || row->Index + c->RowSpan > rows)
+            if (!spanFits(c->Col, c->ColSpan, cols) || !spanFits(row->Index, c->RowSpan, rows))
                 throw Error(QStringLiteral("表格单元格的合并信息错误"));
             if (c->Master)
                 continue;
@@ -1297,6 +1301,27 @@ void TZQGridEx::VisitProps(TZqPropVisitor& v)
     v.i32("TabOrder", TabOrder);
 }
 
+void TZQGridEx::CheckRanges()
+{
+    TZQRect::CheckRanges();
+    const TZqRangeCheck item(QStringLiteral("“%1”").arg(Name()));
+    auto lengths = [&](const std::vector<int>& list, const QString& field) {
+        qint64 sum = 0;
+        for (int x : list) {
+            item.check(field, x, 0, ZqLimits::kMaxPage);
+            sum += x;
+        }
+        item.check(field, static_cast<double>(sum), 0, ZqLimits::kMaxPos);
+    };
+    lengths(ColWidths, QStringLiteral("ColWidths"));
+    lengths(RowHeights, QStringLiteral("RowHeights"));
+    for (const auto& row : Rows)
+        for (const auto& c : row->Cells) {
+            TZqRangeCheck cell(QStringLiteral("“%1”第 %2 列第 %3 行的单元格").arg(Name()).arg(c->Col + 1).arg(row->Index + 1));
+            c->VisitProps(cell);
+        }
+}
+
 void TZQGridEx::LinkMerges()
 {
     for (auto& row : Rows)
@@ -1306,8 +1331,7 @@ void TZQGridEx::LinkMerges()
         for (auto& c : row->Cells) {
             if (c->Master)
                 continue;
-            if (c->ColSpan < 1 || c->RowSpan < 1 || c->Col + c->ColSpan > ColCount()
-                || row->Index + c->RowSpan > RowCount())
+            if (!spanFits(c->Col, c->ColSpan, ColCount()) || !spanFits(row->Index, c->RowSpan, RowCount()))
                 throw Error(QStringLiteral("表格单元格的合并信息错误"));
             for (int r = row->Index; r < row->Index + c->RowSpan; ++r)
                 for (int k = c->Col; k < c->Col + c->ColSpan; ++k) {

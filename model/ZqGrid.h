@@ -169,6 +169,8 @@ public:
 
     void Draw(zq::Canvas& dc, int mode, const QRect& paintRect, int dy, int dx) override;
     void VisitProps(TZqPropVisitor& v) override;
+    // Also the column widths, row heights and every cell's borders and font size.
+    void CheckRanges() override;
 
     // Values: one record per cell with an alias.
     bool IsInput() const override { return true; }

@@ -111,6 +111,13 @@ std::optional<QString> NameValueLookup(const QStringList& lines, const QString& 
     return std::nullopt;
 }
 
+void CheckPageSize(int width, int height)
+{
+    if (width < 1 || height < 1 || width > ZqLimits::kMaxPage || height > ZqLimits::kMaxPage)
+        throw Error(QStringLiteral("模板的页面大小超出范围：%1 x %2（宽和高应在 1 到 %3 像素之间）")
+                        .arg(width).arg(height).arg(ZqLimits::kMaxPage));
+}
+
 // ---------------------------------------------------------------- symbols
 
 void ReadExpSym(ByteReader& r, int version, TZqWndExpSym& s)
@@ -219,6 +226,7 @@ void TZqTemplate::LoadFromStream(QByteArrayView data)
 
     const int width = r.i32();
     const int height = r.i32();
+    CheckPageSize(width, height);
     const quint32 color = r.u32();
     const quint8 hasPic = r.u8();
     QByteArray jpeg;
@@ -240,6 +248,7 @@ void TZqTemplate::LoadFromStream(QByteArrayView data)
             item->ReadRecord(r, version);
         else
             item->ReadStreamFull(r, version);
+        item->CheckRanges();
         item->Template = this;
         items.push_back(std::move(item));
     }

@@ -65,6 +65,8 @@ inline int ItemTypeOf(const TZqItem& item) { return item.Kind(); }
 // "itLine", "itRect", ...; empty for an unknown code.
 QString ItemKindName(int kind);
 int ItemKindFromName(const QString& name); // -1 when unknown
+// Throws zq::Error unless a page of width x height pixels lies within ZqLimits.
+void CheckPageSize(int width, int height);
 // A new item of a kind: all fields zero (for readers) or with the designer's defaults.
 // Throws zq::Error for a kind this build cannot read.
 std::unique_ptr<TZqItem> CreateItem(int kind, bool withDefaults);
