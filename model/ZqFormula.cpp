@@ -453,8 +453,19 @@ QString TZqTemplate::EvaluateText(const QString& text)
     return {};
 }
 
-void TZqTemplate::AssignResult(TZqItem* item, int col, int row, const QString& text)
+void TZqTemplate::AssignResult(TZqItem* item, int col, int row, const QString& result)
 {
+    // Items take numbers as plain decimals; a result the calculator writes
+    // with an exponent ("5.55E-17", "1E+20") reaches them as one, to ten places.
+    QString text = result;
+    if (result.contains(u'E') || result.contains(u'e'))
+        if (const std::optional<double> x = parseNumber(result)) {
+            text = formatFixed(*x, 10);
+            while (text.endsWith(u'0'))
+                text.chop(1);
+            if (text.endsWith(u'.'))
+                text.chop(1);
+        }
     switch (item->Kind()) {
     case itCheck: {
         const QString u = asciiUpper(text);

@@ -763,8 +763,19 @@ QString TZQGridEx::CellText(const TZqGridCell* cell) const
     }
 }
 
-void TZQGridEx::ValueSet(TZqGridCell* cell, const QString& text)
+namespace {
+QString cellValueName(const TZQGridEx& g, const TZqGridCell& c);
+}
+
+void TZQGridEx::ValueSet(TZqGridCell* cell, const QString& value)
 {
+    QString text = value;
+    if (cell->CellType == ctEdit && cell->OnlyDigit && !value.isEmpty()) {
+        const std::optional<QString> plain = plainNumberInput(value);
+        if (!plain)
+            throw Error(QStringLiteral("“%1”只能填写数字，“%2”不是数字").arg(cellValueName(*this, *cell), value));
+        text = *plain;
+    }
     bool same;
     if (cell->CellType == ctEdit && cell->OnlyDigit)
         same = cellNumber(text) == cellNumber(cell->Text);

@@ -17,6 +17,8 @@ public:
 
     TZqItemType Kind() const override { return itPassword; }
     void InitDefaults() override;
+    // Digits only (full-width ones become ASCII), at most twelve for type 0;
+    // throws zq::Error naming the item otherwise and keeps the value.
     void SetValue(const QString& text);
 
     void Draw(zq::Canvas& dc, int mode, const QRect& paintRect, int dy, int dx) override;
@@ -27,6 +29,8 @@ public:
     int ValueDataType() const override { return 2; }
     quint8 SaveFlag() const override { return SaveToPrtRec; }
     void ResetValue() override { SetValue(QString()); }
+    // A stored password (from a file) longer than the twelve boxes of type 0.
+    QString PrintProblem() const override;
     // Type 0 shows at most twelve characters.
     QString DisplayText() const override;
 
