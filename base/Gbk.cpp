@@ -45,6 +45,21 @@ QByteArray toGbk(QStringView text, bool* lossy)
     return out;
 }
 
+QString decodeTextFile(QByteArrayView bytes)
+{
+    // UTF-16 (or UTF-32) only with its byte-order mark.
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
+        bom && *bom != QStringConverter::Utf8) {
+        QStringDecoder dec(*bom);
+        return dec.decode(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8); // drops a leading BOM
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return fromGbk(bytes);
+}
+
 QString fromGbk(QByteArrayView bytes)
 {
     // GBK lead bytes are 0x81..0xFE; the decoder would swallow a lead byte

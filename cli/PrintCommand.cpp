@@ -4,6 +4,7 @@
 
 #include "store/Settings.h"
 #include "base/Error.h"
+#include "model/NameValues.h"
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
@@ -13,8 +14,6 @@
 using namespace zq;
 
 namespace zq::cli {
-
-QStringList readValueLines(const QString& path);
 
 int runPrint(const QStringList& args)
 {
@@ -66,16 +65,15 @@ int runPrint(const QStringList& args)
     } catch (const Error& e) {
         throw Error(QStringLiteral("打开文件失败：%1：%2").arg(para.TemplateFileName, e.message()));
     }
-    auto page = [&](const QStringList& lines) {
-        t.SetNameValues(lines);
-        t.EvaluateAll();
+    auto page = [&](const std::vector<TZqNameValueLine>& lines) {
+        PrepareBill(t, lines);
         para.Pages.append(t.GetItemValues());
     };
     if (valueFiles.isEmpty())
         page({});
     for (const QString& f : valueFiles) {
         try {
-            page(readValueLines(f));
+            page(ReadNameValueFile(f));
         } catch (const Error& e) {
             throw Error(QStringLiteral("%1：%2").arg(f, e.message()));
         }

@@ -4,6 +4,7 @@
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
+#include "model/NameValues.h"
 #include "model/TemplateJson.h"
 #include "model/TemplatePaint.h"
 #include "model/ZqGrid.h"
@@ -65,19 +66,6 @@ Options parse(const QStringList& args, bool allowValues, bool allowRender, bool 
 
 } // namespace
 
-QStringList readValueLines(const QString& path)
-{
-    const QString text = QString::fromUtf8(readWholeFile(path));
-    QStringList lines;
-    for (QString line : text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    return lines;
-}
-
 void loadTemplate(TZqTemplate& t, const QString& path)
 {
     try {
@@ -87,18 +75,14 @@ void loadTemplate(TZqTemplate& t, const QString& path)
     }
 }
 
-// As the data-entry control does after loading: body rows copied from the
-// first one (formats and formulas), the values, then every formula.
+// The bill filled from the VALUES file, if any (PrepareBill).
 void prepareValues(TZqTemplate& t, const QStringList& valueFiles)
 {
     if (t.FormulaCycle())
         err(QStringLiteral("警告：公式中存在循环引用\n"));
-    for (int i = 0; i < t.ItemCount(); ++i)
-        if (t.Item(i)->Kind() == itGrid)
-            static_cast<TZQGridEx*>(t.Item(i))->ResetBodyRows();
-    if (!valueFiles.isEmpty())
-        t.SetNameValues(readValueLines(valueFiles.last()));
-    t.EvaluateAll();
+    if (valueFiles.size() > 1)
+        throw Error(QStringLiteral("只能用一个 -v 给出取值文件"));
+    PrepareBill(t, valueFiles.isEmpty() ? std::vector<TZqNameValueLine>() : ReadNameValueFile(valueFiles[0]));
 }
 
 int runBuild(const QStringList& args)

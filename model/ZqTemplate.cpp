@@ -16,6 +16,7 @@
 #include "base/Gbk.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -369,8 +370,25 @@ QStringList TZqTemplate::GetNameValues() const
 
 void TZqTemplate::SetNameValues(const QStringList& lines)
 {
+    // The first line of a name wins, as NameValueLookup finds it; hashed, as a
+    // grid looks up every one of its cells.
+    QHash<QString, QString> byName;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq >= 0)
+            byName.insert(asciiLower(QStringView(lines[i]).first(eq)), lines[i].mid(eq + 1));
+    }
+    SetNameValuesBy([&byName](const QString& name) -> std::optional<QString> {
+        const auto it = byName.constFind(asciiLower(name));
+        if (it == byName.cend())
+            return std::nullopt;
+        return *it;
+    });
+}
+
+void TZqTemplate::SetNameValuesBy(const std::function<std::optional<QString>(const QString&)>& lookup)
+{
     ResetValues();
-    const auto lookup = [&lines](const QString& name) { return NameValueLookup(lines, name); };
     for (const auto& it : m_items)
         it->ApplyNameValues(lookup);
 }

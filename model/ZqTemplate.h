@@ -121,6 +121,8 @@ public:
     void SetItemValues(const QList<TZqItemValue>& list);
     QStringList GetNameValues() const;
     void SetNameValues(const QStringList& lines);
+    // The same with the value of a name given by `lookup` (nullopt: no line).
+    void SetNameValuesBy(const std::function<std::optional<QString>(const QString&)>& lookup);
     QString ItemValuesToText() const;
     void ItemValuesFromText(const QString& text);
     void FitGridRows();
