@@ -38,10 +38,12 @@ QByteArray toGbk(QStringView text, bool* lossy)
         *lossy = false;
     if (isAscii(text))
         return text.toLatin1();
-    QStringEncoder& enc = gbkEncoder();
-    QByteArray out = enc.encode(text);
+    QByteArray out = gbkEncoder().encode(text);
+    // The encoder's error flag cannot be trusted across resetState() (it is
+    // lost or kept depending on the order of texts), so count the "?"s: GBK
+    // has no "?" inside a double-byte character, each extra one is a substitute.
     if (lossy)
-        *lossy = enc.hasError();
+        *lossy = out.count('?') > text.count(u'?');
     return out;
 }
 

@@ -340,9 +340,11 @@ void TZqTemplate::SaveToFile(const QString& path) const
 
 void TZqTemplate::ResetValues()
 {
-    for (const auto& it : m_items)
-        if (it->IsInput())
-            it->ResetValue();
+    HoldFormulas([this] {
+        for (const auto& it : m_items)
+            if (it->IsInput())
+                it->ResetValue();
+    });
 }
 
 QList<TZqItemValue> TZqTemplate::GetItemValues() const
@@ -355,9 +357,11 @@ QList<TZqItemValue> TZqTemplate::GetItemValues() const
 
 void TZqTemplate::SetItemValues(const QList<TZqItemValue>& list)
 {
-    ResetValues();
-    for (const auto& it : m_items)
-        it->ApplyValues(list);
+    HoldFormulas([&] {
+        ResetValues();
+        for (const auto& it : m_items)
+            it->ApplyValues(list);
+    });
 }
 
 QStringList TZqTemplate::GetNameValues() const
@@ -388,9 +392,11 @@ void TZqTemplate::SetNameValues(const QStringList& lines)
 
 void TZqTemplate::SetNameValuesBy(const std::function<std::optional<QString>(const QString&)>& lookup)
 {
-    ResetValues();
-    for (const auto& it : m_items)
-        it->ApplyNameValues(lookup);
+    HoldFormulas([&] {
+        ResetValues();
+        for (const auto& it : m_items)
+            it->ApplyNameValues(lookup);
+    });
 }
 
 void TZqTemplate::WriteItemValueRecords(ByteWriter& w, const QList<TZqItemValue>& list)

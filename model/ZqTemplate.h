@@ -132,8 +132,13 @@ public:
     // list unchanged, a formula reading its own target is refused with
     // "公式中存在循环引用".
     TZqWndExpression* AddFormula(const QString& target, const QString& expression, int index = -1);
-    // Every formula in list order.
+    // Every formula in list order, repeated while results change inputs of
+    // formulas (what chasing each result to its readers gives, in linear time).
     void EvaluateAll();
+    // Runs `apply` with formulas held: value changes are counted, not chased;
+    // when the outermost hold ends after a change, EvaluateAll runs once. Bulk
+    // value setters use it, so setting n cells costs n, not n x formulas.
+    void HoldFormulas(const std::function<void()>& apply);
     // The formulas reading the changed cells or item, in list order.
     void PropagateChange(const TZqWndExpSym& changed);
     TZqWndExpSym ParseSymbol(const QString& text) const;
@@ -161,6 +166,8 @@ private:
     QByteArray m_bkJpeg;
     mutable bool m_lastSaveLossy = false;
     bool m_formulaCycle = false;
+    int m_holdFormulas = 0;  // depth of HoldFormulas and EvaluateAll
+    int m_heldChanges = 0;   // value changes while held
     std::unique_ptr<zq::TecExpCalc> m_calc;
 
     void CheckVariable(const QString& name, bool& exists, int& type) const;

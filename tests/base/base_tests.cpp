@@ -38,6 +38,15 @@ TEST(Gbk, RoundTripAndWidths)
     bool lossy = false;
     EXPECT_EQ(toGbk(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), &lossy), QByteArray("a?b"));
     EXPECT_TRUE(lossy);
+    // Each text is judged on its own, whatever came before.
+    for (int i = 0; i < 2; ++i) {
+        toGbk(s, &lossy);
+        EXPECT_FALSE(lossy);
+        toGbk(QString::fromUtf8("?\xF0\xA0\xAE\xB7" "?"), &lossy);
+        EXPECT_TRUE(lossy);
+        toGbk(QStringLiteral("问号?"), &lossy);
+        EXPECT_FALSE(lossy);
+    }
 }
 
 TEST(Gbk, LoneLeadByteAtEndIsOneCharacter)
