@@ -67,6 +67,10 @@ int runPrint(const QStringList& args)
     }
     auto page = [&](const std::vector<TZqNameValueLine>& lines) {
         PrepareBill(t, lines);
+        // Never print wrong paper: a value an item cannot print stops the run before any page.
+        for (int i = 0; i < t.ItemCount(); ++i)
+            if (const QString problem = t.Item(i)->PrintProblem(); !problem.isEmpty())
+                throw Error(problem);
         para.Pages.append(t.GetItemValues());
     };
     if (valueFiles.isEmpty())

@@ -200,6 +200,29 @@ TEST_F(EvalCommand, ValuesFilesInEveryEncoding)
     }
 }
 
+// Barcode data its symbology cannot encode (Chinese text in Code 128) stops
+// the print run before any page: no PDF, status 1, the line named.
+TEST_F(EvalCommand, PrintRefusesAValueItsItemCannotPrint)
+{
+    const QString json = dir.filePath(QStringLiteral("code.json"));
+    {
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"TempWidth": 400, "TempHeight": 200, "Items": [{"Kind": "itBarcod", "Name": "运单条码",
+            "XPos": 10, "YPos": 10, "Width": 300, "Height": 60, "Typ": 6, "Data": "条码数据"}]})");
+    }
+    const QString tplPath = dir.filePath(QStringLiteral("code.tpl"));
+    ASSERT_EQ(batch({QStringLiteral("build"), json, QStringLiteral("-o"), tplPath}).status, 0);
+    const QString pdf = dir.filePath(QStringLiteral("code.pdf"));
+    qputenv("ZQBP_DATA", dir.filePath(QStringLiteral("Data")).toLocal8Bit()); // never the user's own folder
+    const Outcome v = batch({QStringLiteral("print"), tplPath, QStringLiteral("-v"),
+                             valuesFile(QStringLiteral("运单条码=条码数据\n")), QStringLiteral("-o"), pdf + u'2'});
+    EXPECT_EQ(v.status, 1);
+    EXPECT_TRUE(v.err.contains(QStringLiteral("第 1 行（运单条码）："))) << v.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf + u'2'));
+    qunsetenv("ZQBP_DATA");
+}
+
 TEST_F(EvalCommand, BuildRefusesCyclicFormulaText)
 {
     const QString json = dir.filePath(QStringLiteral("cycle.json"));
