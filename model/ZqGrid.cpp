@@ -907,15 +907,18 @@ void TZQGridEx::CloneRow(int src, int dst)
 {
     if (src < 0 || src >= RowCount() || dst < 0 || dst >= RowCount() || src == dst)
         return;
+    if (Template)
+        std::erase_if(Template->Expressions(), [&](const auto& e) { return IsOwnGridSym(e->Target) && e->Target.Row1 == dst; });
+    CloneRowCells(src, dst);
+    if (Template)
+        AppendRowFormulas(RowFormulas(src), src, dst);
+}
+
+void TZQGridEx::CloneRowCells(int src, int dst)
+{
     TZQGridRow& s = *Rows[static_cast<size_t>(src)];
     TZQGridRow& d = *Rows[static_cast<size_t>(dst)];
     d.RowFlag = s.RowFlag;
-    // Grid names compare without ASCII case here as everywhere else.
-    auto ownExact = [this](const TZqWndExpSym& x) { return IsOwnGridSym(x); };
-    if (Template) {
-        auto& list = Template->Expressions();
-        std::erase_if(list, [&](const auto& e) { return ownExact(e->Target) && e->Target.Row1 == dst; });
-    }
     auto dissolve = [this](TZqGridCell* m) {
         for (int r = m->RowIndex(); r < m->RowIndex() + m->RowSpan; ++r)
             for (int c = m->Col; c < m->Col + m->ColSpan; ++c)
@@ -945,22 +948,30 @@ void TZQGridEx::CloneRow(int src, int dst)
         }
     for (int c = 0; c < ColCount(); ++c)
         d.Cells[static_cast<size_t>(c)]->CopyAttributes(*s.Cells[static_cast<size_t>(c)]);
-    if (!Template)
-        return;
+}
+
+// Grid names compare without ASCII case here as everywhere else.
+std::vector<const TZqWndExpression*> TZQGridEx::RowFormulas(int row) const
+{
+    std::vector<const TZqWndExpression*> out;
+    for (const auto& e : Template->Expressions())
+        if (IsOwnGridSym(e->Target) && e->Target.Row1 == row)
+            out.push_back(e.get());
+    return out;
+}
+
+void TZQGridEx::AppendRowFormulas(const std::vector<const TZqWndExpression*>& formulas, int src, int dst)
+{
     auto& list = Template->Expressions();
-    const size_t before = list.size();
     const int delta = dst - src;
-    for (size_t i = 0; i < before; ++i) {
-        const TZqWndExpression& e = *list[i];
-        if (!ownExact(e.Target) || e.Target.Row1 != src)
-            continue;
+    for (const TZqWndExpression* e : formulas) {
         auto copy = std::make_unique<TZqWndExpression>();
-        copy->Target = e.Target;
+        copy->Target = e->Target;
         copy->Target.Row1 = dst;
         copy->Target.Row2 += delta;
-        copy->Symbols = e.Symbols;
+        copy->Symbols = e->Symbols;
         for (TZqWndExpSym& x : copy->Symbols) {
-            if (!ownExact(x) || x.Row1 == -1)
+            if (!IsOwnGridSym(x) || x.Row1 == -1)
                 continue;
             x.Row1 += delta;
             x.Row2 += delta;
@@ -975,8 +986,20 @@ void TZQGridEx::ResetBodyRows()
 {
     if (BodyRowCount() <= 1)
         return;
-    for (int r = m_head + 1; r < RowCount() - m_tail; ++r)
-        CloneRow(m_head, r);
+    const int first = m_head + 1, end = RowCount() - m_tail;
+    // What CloneRow(m_head, r) does for every body row, with one sweep over the
+    // formulas instead of one per row (quadratic in the rows otherwise).
+    if (Template)
+        std::erase_if(Template->Expressions(), [&](const auto& e) {
+            return IsOwnGridSym(e->Target) && e->Target.Row1 >= first && e->Target.Row1 < end;
+        });
+    for (int r = first; r < end; ++r)
+        CloneRowCells(m_head, r);
+    if (!Template)
+        return;
+    const std::vector<const TZqWndExpression*> formulas = RowFormulas(m_head);
+    for (int r = first; r < end; ++r)
+        AppendRowFormulas(formulas, m_head, r);
 }
 
 void TZQGridEx::InsertRowCopy(int src, int at)
@@ -1144,8 +1167,8 @@ void TZQGridEx::ReadGridBody(ByteReader& r, int version)
     TabOrder = r.i32();
     const int cols = r.i32();
     const int rows = r.i32();
-    if (cols < 0 || rows < 0 || (cols > 0 && static_cast<qint64>(rows) * cols * kMinCellBytes > r.remaining())
-        || static_cast<qint64>(cols + rows) * 4 > r.remaining())
+    if (cols < 0 || rows < 0 || (cols > 0 && static_cast<qint64>(rows) * cols > r.remaining() / kMinCellBytes)
+        || (static_cast<qint64>(cols) + rows) * 4 > r.remaining())
         throw Error(QStringLiteral("表格的行列数错误"));
     Rows.clear();
     ColWidths.resize(static_cast<size_t>(cols));

@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QCoreApplication* app = [] {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); // damaged JPEGs complain
+        return new QCoreApplication(argc, argv);
+    }();
     (void)app;
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     TZqTemplate t;

@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    static QCoreApplication* app = [] {
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); // damaged JPEGs complain
+        return new QCoreApplication(argc, argv);
+    }();
     (void)app;
     static const std::vector<QByteArray> streams = [] {
         std::vector<QByteArray> out;
