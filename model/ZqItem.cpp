@@ -3,6 +3,7 @@
 #include "ZqTemplate.h"
 
 #include <QStringList>
+#include <limits>
 #include <string_view>
 #include "base/Error.h"
 #include "base/Gbk.h"
@@ -176,6 +177,8 @@ void TZqRangeCheck::i32(const char* name, int& v)
              || n == "LineSpace" || n == "SpaceWidth" || n == "LabelWidth" || n.starts_with("ColWidth")
              || n.starts_with("TinyAdj"))
         check(QString::fromLatin1(name), v, -kMaxPage, kMaxPage);
+    else if (n == "DigitCnt") // a serial number's digits (zero-padded); below 0 counts as 0
+        check(QString::fromLatin1(name), v, std::numeric_limits<int>::min(), 100);
 }
 
 void TZqRangeCheck::real(const char* name, double& v)

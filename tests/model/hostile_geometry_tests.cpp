@@ -101,6 +101,7 @@ TEST(HostileGeometry, OutOfRangeFieldsAreRefusedNamingItemAndField)
         {R"("Kind": "itGrid", "ColWidths": [2147483647], "Rows": [{"Cells": [{}]}])", "ColWidths"},
         {R"("Kind": "itGrid", "ColWidths": [60], "Rows": [{"Height": -5, "Cells": [{}]}])", "RowHeights"},
         {R"("Kind": "itGrid", "ColWidths": [60], "Rows": [{"Cells": [{"FontSize": 1e9}]}])", "FontSize"},
+        {R"("Kind": "itSNEdit", "DigitCnt": 1600000000)", "DigitCnt"}, // padded to that many digits on every paint
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -131,4 +132,18 @@ TEST(HostileGeometry, PageSizeHasARange)
     EXPECT_EQ(jsonError(QStringLiteral(R"({"TempWidth": 19200, "TempHeight": 19200, "Items": [
         {"Kind": "itLabel", "Name": "远处", "XPos": -50000, "YPos": 150000, "Width": 19200, "FontSize": -200}]})")),
               QString());
+}
+
+// Inputs the loader's fuzz target found (scripts/fuzz.sh); each must fail cleanly.
+TEST(HostileGeometry, FuzzFindingsFailCleanly)
+{
+    const char* found[] = {
+        // grid rows x columns x cell size overflowed 64 bits in the size check
+        "DLsaAwAACAIAAAEAAAAAAQAAAA4AAADL///v7+/v7+/v7+/v7+/v7+/v7+/v7+9KRUbv7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v"
+        "7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7+/v7wEAYCAAC5nzd2luZG93czkzNu/v7+/v7+/v7+/v7+/v7+/vQ29sV2lkdGg0AAA=",
+    };
+    for (const char* b64 : found) {
+        const QString msg = loadError(QByteArray::fromBase64(b64));
+        EXPECT_FALSE(msg.isEmpty());
+    }
 }
