@@ -178,7 +178,7 @@ void TZqRangeCheck::i32(const char* name, int& v)
              || n.starts_with("TinyAdj"))
         check(QString::fromLatin1(name), v, -kMaxPage, kMaxPage);
     else if (n == "DigitCnt") // a serial number's digits (zero-padded); below 0 counts as 0
-        check(QString::fromLatin1(name), v, std::numeric_limits<int>::min(), 100);
+        check(QString::fromLatin1(name), v, std::numeric_limits<int>::min(), 10000);
 }
 
 void TZqRangeCheck::real(const char* name, double& v)
