@@ -38,15 +38,28 @@ QByteArray toGbk(QStringView text, bool* lossy)
         *lossy = false;
     if (isAscii(text))
         return text.toLatin1();
-    QStringEncoder& enc = gbkEncoder();
-    QByteArray out = enc.encode(text);
-    // The converter's error flag survives resetState() (Qt 6.4), so it would
-    // call every later text lossy. A character GBK lacks becomes "?", and no
-    // GBK character has a "?" byte (trail bytes start at 0x40): more "?" out
-    // than in is the loss.
+    QByteArray out = gbkEncoder().encode(text);
+    // The encoder's error flag cannot be trusted across resetState() (it is
+    // lost or kept depending on the order of texts), so count the "?"s: GBK
+    // has no "?" inside a double-byte character, each extra one is a substitute.
     if (lossy)
         *lossy = out.count('?') > text.count(u'?');
     return out;
+}
+
+QString decodeTextFile(QByteArrayView bytes)
+{
+    // UTF-16 (or UTF-32) only with its byte-order mark.
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
+        bom && *bom != QStringConverter::Utf8) {
+        QStringDecoder dec(*bom);
+        return dec.decode(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8); // drops a leading BOM
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return fromGbk(bytes);
 }
 
 QString fromGbk(QByteArrayView bytes)

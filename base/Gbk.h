@@ -14,6 +14,11 @@ QByteArray toGbk(QStringView text, bool* lossy = nullptr);
 // the end, becomes one U+FFFD per character and never reads past the end.
 QString fromGbk(QByteArrayView bytes);
 
+// A text file as the program reads CSV and VALUES files: UTF-8 with or
+// without its byte-order mark, UTF-16 with one, otherwise (bytes that are not
+// UTF-8) GBK.
+QString decodeTextFile(QByteArrayView bytes);
+
 // Bytes a character takes in GBK (1 for ASCII, else 2).
 inline int gbkWidth(char32_t c) { return c < 0x80 ? 1 : 2; }
 // GBK byte length of a whole text.

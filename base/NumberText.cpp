@@ -1,5 +1,7 @@
 #include "NumberText.h"
 
+#include <QStringList>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -200,6 +202,54 @@ std::optional<double> parseNumber(QStringView text)
     if (r.ec != std::errc() || r.ptr != s.data() + s.size())
         return std::nullopt;
     return v;
+}
+
+} // namespace zq
+
+namespace zq {
+
+std::optional<QString> plainNumberInput(QStringView text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)
+            s += QChar(u'0' + (u - 0xFF10));
+        else if (u == 0xFF0E)
+            s += u'.';
+        else if (u == 0xFF0C)
+            s += u',';
+        else if (u == 0xFF0B)
+            s += u'+';
+        else if (u == 0xFF0D || u == 0x2212)
+            s += u'-';
+        else if (u == 0x3000)
+            s += u' ';
+        else
+            s += c;
+    }
+    s = s.trimmed();
+    // Separators only between whole groups of three in the integer part.
+    qsizetype i = s.startsWith(u'+') || s.startsWith(u'-') ? 1 : 0;
+    qsizetype end = s.indexOf(u'.');
+    if (end < 0)
+        end = s.size();
+    if (s.indexOf(u',', end) >= 0)
+        return std::nullopt;
+    if (s.indexOf(u',') >= 0) {
+        const QStringList groups = s.mid(i, end - i).split(u',');
+        for (qsizetype g = 0; g < groups.size(); ++g)
+            if (groups[g].size() != 3 && !(g == 0 && !groups[g].isEmpty() && groups[g].size() < 3))
+                return std::nullopt;
+        s.remove(u',');
+    }
+    for (QChar c : s)
+        if (!(c.isDigit() && c.unicode() < 0x80) && c != u'.' && c != u'+' && c != u'-')
+            return std::nullopt; // an exponent, hex or a word
+    if (!parseNumber(s))
+        return std::nullopt;
+    return s;
 }
 
 } // namespace zq

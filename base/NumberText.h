@@ -22,4 +22,11 @@ QString groupThousands(const QString& numberText);
 // spaces; nothing else is accepted. nullopt when the text is not a number.
 std::optional<double> parseNumber(QStringView text);
 
+// A number as a user types it, made plain for parseNumber: full-width digits,
+// sign and point ("１２３．５") become ASCII and thousands separators between
+// groups of three ("12,345.60", also "，") go. nullopt for anything else, an
+// exponent ("1e-7"), "0x10" or "inf" included: such input is refused, never
+// read as 0.
+std::optional<QString> plainNumberInput(QStringView text);
+
 } // namespace zq

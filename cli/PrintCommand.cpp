@@ -10,25 +10,26 @@
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
+#include "base/Gbk.h"
 #include "library/TemplateLibrary.h"
 #include "records/PrintRecords.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 #include "base/Error.h"
+#include "model/NameValues.h"
 #include "model/ZqSNEdit.h"
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace zq;
 
 namespace zq::cli {
-
-QStringList readValueLines(const QString& path);
 
 namespace {
 
@@ -156,8 +157,8 @@ int runPrint(const QStringList& args)
     } catch (const Error& e) {
         throw Error(QStringLiteral("打开文件失败：%1：%2").arg(para.TemplateFileName, e.message()));
     }
-    // A library template's bill starts each page as the main window's "清空"
-    // does (dates today, the next serial numbers) before its VALUES apply.
+    // Each page of a library template takes the next serial numbers, as a
+    // fresh bill in the program does, unless its VALUES give them.
     // Serial numbers are counted on a copy of the counters; the copy replaces
     // "<id>.ini" only once the pages are out, so a refused print uses no number.
     std::optional<QTemporaryDir> counterDir;
@@ -170,16 +171,24 @@ int runPrint(const QStringList& args)
         if (QFileInfo::exists(counterFile))
             writeFileAtomic(counters->fileName(), readWholeFile(counterFile));
     }
-    auto page = [&](const QStringList& lines) {
+    auto page = [&](const std::vector<TZqNameValueLine>& lines) {
         QHash<QString, QString> issued;
         if (counters)
             issued = ResetBill(t, *counters, now);
-        t.SetNameValues(lines);
+        PrepareBill(t, lines);
         // A serial number the VALUES do not give is the one the reset issued.
-        for (TZqSNEdit* sn : SerialItems(t))
-            if (issued.contains(sn->Name()) && !NameValueLookup(lines, sn->Name()))
-                sn->SetValue(issued.value(sn->Name()));
-        t.EvaluateAll();
+        if (!issued.isEmpty()) {
+            for (TZqSNEdit* sn : SerialItems(t))
+                if (issued.contains(sn->Name())
+                    && std::none_of(lines.begin(), lines.end(),
+                                    [&](const TZqNameValueLine& l) { return sameTextAscii(l.Name, sn->Name()); }))
+                    sn->SetValue(issued.value(sn->Name()));
+            t.EvaluateAll();
+        }
+        // Never print wrong paper: a value an item cannot print stops the run before any page.
+        for (int i = 0; i < t.ItemCount(); ++i)
+            if (const QString problem = t.Item(i)->PrintProblem(); !problem.isEmpty())
+                throw Error(problem);
         para.Pages.append(t.GetItemValues());
         if (counters)
             counters->RecordPrinted(t, now.date());
@@ -188,7 +197,7 @@ int runPrint(const QStringList& args)
         page({});
     for (const QString& f : valueFiles) {
         try {
-            page(readValueLines(f));
+            page(ReadNameValueFile(f));
         } catch (const Error& e) {
             throw Error(QStringLiteral("%1：%2").arg(f, e.message()));
         }

@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "base/Rounding.h"
 #include "library/TemplateLibrary.h"
+#include "model/NameValues.h"
 #include "model/TemplateJson.h"
 #include "model/TemplatePaint.h"
 #include "model/ZqGrid.h"
@@ -67,19 +68,6 @@ Options parse(const QStringList& args, bool allowValues, bool allowRender, bool 
 
 } // namespace
 
-QStringList readValueLines(const QString& path)
-{
-    const QString text = QString::fromUtf8(readWholeFile(path));
-    QStringList lines;
-    for (QString line : text.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    return lines;
-}
-
 void loadTemplate(TZqTemplate& t, const QString& argument)
 {
     // A file, or a template of the library by its id or path.
@@ -91,18 +79,14 @@ void loadTemplate(TZqTemplate& t, const QString& argument)
     }
 }
 
-// As the data-entry control does after loading: body rows copied from the
-// first one (formats and formulas), the values, then every formula.
+// The bill filled from the VALUES file, if any (PrepareBill).
 void prepareValues(TZqTemplate& t, const QStringList& valueFiles)
 {
     if (t.FormulaCycle())
         err(QStringLiteral("警告：公式中存在循环引用\n"));
-    for (int i = 0; i < t.ItemCount(); ++i)
-        if (t.Item(i)->Kind() == itGrid)
-            static_cast<TZQGridEx*>(t.Item(i))->ResetBodyRows();
-    if (!valueFiles.isEmpty())
-        t.SetNameValues(readValueLines(valueFiles.last()));
-    t.EvaluateAll();
+    if (valueFiles.size() > 1)
+        throw Error(QStringLiteral("只能用一个 -v 给出取值文件"));
+    PrepareBill(t, valueFiles.isEmpty() ? std::vector<TZqNameValueLine>() : ReadNameValueFile(valueFiles[0]));
 }
 
 int runBuild(const QStringList& args)
@@ -143,8 +127,8 @@ int runRender(const QStringList& args)
     prepareValues(t, o.valueFiles);
     const int mode = o.screen ? dmInput : dmPrint;
     const QString suffix = QFileInfo(o.output).suffix().toLower();
-    if (t.TempWidth <= 0 || t.TempHeight <= 0)
-        throw Error(QStringLiteral("模板的页面大小无效：%1 x %2").arg(t.TempWidth).arg(t.TempHeight));
+    // Also keeps a PDF page within the 200 inches a PDF file holds.
+    CheckPageSize(t.TempWidth, t.TempHeight);
 
     auto paint = [&](QPainter& p, int dpi) {
         QtCanvas dc(p);

@@ -292,6 +292,22 @@ std::string code128(TzqBarcodType typ, const QString& data, QString* shown)
     return m;
 }
 
+} // namespace
+
+bool barcodeCharactersFit(TzqBarcodType typ, QStringView text)
+{
+    auto all = [&](auto ok) { return std::all_of(text.begin(), text.end(), [&](QChar c) { return ok(c.unicode()); }); };
+    switch (typ) {
+    case bcCode39: return all([](char16_t c) { return kCode39Chars.contains(QChar(c)); });
+    case bcCode39Extended: case bcCode93Extended: return all([](char16_t c) { return c < 128; });
+    case bcCode128A: case bcCodeEAN128A: return all([](char16_t c) { return c <= 95; });
+    case bcCode128B: case bcCodeEAN128B: return all([](char16_t c) { return c >= 32 && c <= 127; });
+    default: return true; // the other symbologies refuse what they cannot encode
+    }
+}
+
+namespace {
+
 // ---- MSI, PostNet, Codabar ----
 std::string msi(const QString& t)
 {

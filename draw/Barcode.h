@@ -56,6 +56,11 @@ struct BarcodeModules {
 BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checksum,
                              TzqCheckSumMethod method, int modul = 1, double ratio = 2.0);
 
+// Whether every character of the text has a place in the symbology. The
+// encoder leaves out (Code 39) or turns into spaces (Code 128) characters it
+// cannot encode, so values are checked with this before they are accepted.
+bool barcodeCharactersFit(TzqBarcodType typ, QStringView text);
+
 // Sum of the widths of a module string (throws on a character outside the alphabet).
 int moduleStringWidth(const std::string& modules, const std::array<int, 4>& w);
 

@@ -38,6 +38,7 @@ std::vector<std::unique_ptr<TZqItem>> ReadClipBlock(QByteArrayView block)
             std::unique_ptr<TZqItem> item = CreateItem(kind, false);
             item->ReadClip(fr);
             item->ReadClipTail(fr);
+            item->CheckRanges();
             items.push_back(std::move(item));
         }
         return items;

@@ -42,8 +42,36 @@ void TZqBarcode::SetValue(const QString& text)
 {
     if (Data == text)
         return;
+    if (const QString problem = DataProblem(text); !problem.isEmpty())
+        throw Error(problem);
     Data = text;
     ValueChanged(-1, -1);
+}
+
+QString TZqBarcode::DataProblem(const QString& data) const
+{
+    if (data.isEmpty())
+        return {};
+    const auto typ = static_cast<TzqBarcodType>(Typ);
+    if (!barcodeCharactersFit(typ, data))
+        return QStringLiteral("“%1”的条码类型不能表示“%2”").arg(Name(), data);
+    TzqBarcod enc;
+    enc.Text = data;
+    enc.Typ = typ;
+    enc.Checksum = Checksum != 0;
+    enc.CheckSumMethod = Checksum != 0 ? csmModulo10 : csmNone;
+    int modules = 0;
+    try {
+        modules = enc.Width();
+    } catch (const Error&) {
+        return QStringLiteral("“%1”的条码数据无效：%2").arg(Name(), data);
+    }
+    // The bars must lie inside the box: a symbol is never printed cut.
+    const QRect box(0, 0, Width, Height);
+    const std::optional<QRect> symbol = SymbolRect(box, modules);
+    if (!symbol || symbol->isEmpty() || !box.contains(*symbol))
+        return QStringLiteral("“%1”的条码数据太长或条码框太小，条码放不下：%2").arg(Name(), data);
+    return {};
 }
 
 // ---------------------------------------------------------------- streams
@@ -199,6 +227,9 @@ void TZqBarcode::Draw(Canvas& dc, int mode, const QRect&, int dy, int dx)
     DrawSelection(dc, mode);
     if (Data.isEmpty())
         return; // no data, no symbol: padding would print a number nobody entered
+    // Paper never gets a note or a cut symbol; the print run refuses through PrintProblem.
+    if (mode == dmPrint && !PrintProblem().isEmpty())
+        return;
     dc.setClipRect(r);
     try {
         SetupEncoder();

@@ -23,8 +23,13 @@ public:
     int* InputOrderField() override { return &TabOrder; }
     bool InputReadOnly() const override { return ReadOnly != 0; }
 
-    // Stores the data and notifies when it differs.
+    // Stores the data and notifies when it differs; throws zq::Error naming
+    // the item, and keeps the data, when DataProblem finds one.
     void SetValue(const QString& text);
+    // Why `data` cannot be drawn by this item (characters its symbology lacks,
+    // invalid data, a symbol wider than the box); empty when it can.
+    QString DataProblem(const QString& data) const;
+    QString PrintProblem() const override { return DataProblem(Data); }
 
     void ReadRecord(zq::ByteReader& r, int version) override;
     void ReadTail(zq::ByteReader& r, int version) override;

@@ -82,7 +82,14 @@ void TZqBoxedAmount::SetValue(const QString& text)
         }
         return;
     }
-    const double x = parseNumber(text).value_or(0.0);
+    const std::optional<QString> plain = plainNumberInput(text);
+    const std::optional<double> parsed = plain ? parseNumber(*plain) : std::nullopt;
+    if (!parsed)
+        throw Error(QStringLiteral("“%1”只能填写金额，“%2”不是金额").arg(Name(), text));
+    // A minus sign would take a box that carries a unit: −12345.6 would read as 负拾壹万….
+    if (*parsed < 0)
+        throw Error(QStringLiteral("“%1”不能填写负数金额：%2").arg(Name(), text));
+    const double x = *parsed;
     if (x == parseNumber(Value).value_or(0.0))
         return;
     const QString v = formatFixed(x, 2);
@@ -92,6 +99,15 @@ void TZqBoxedAmount::SetValue(const QString& text)
                         .arg(text, Name()).arg(need).arg(BoxCount()));
     Value = v;
     ValueChanged(-1, -1);
+}
+
+QString TZqBoxedAmount::PrintProblem() const
+{
+    if (parseNumber(Value).value_or(0.0) < 0)
+        return QStringLiteral("“%1”不能填写负数金额：%2").arg(Name(), Value);
+    if (!ValueFits())
+        return QStringLiteral("金额 %1 超出了“%2”的格子数（只有 %3 格）").arg(Value, Name()).arg(BoxCount());
+    return {};
 }
 
 std::vector<int> TZqBoxedAmount::ShareWidths(int total, int count)

@@ -28,14 +28,17 @@ public:
     int BoxCount() const;
     // The figures of the value fit the boxes (an empty or non-numeric value always does).
     bool ValueFits() const { return ValueCharacters(Value).size() <= BoxCount(); }
-    // Empty text empties the item. Otherwise the text read as a number (0
-    // when it is not one) is stored with two decimals when it differs from the
+    // Empty text empties the item. Otherwise the text read as a number
+    // (plainNumberInput) is stored with two decimals when it differs from the
     // current amount. Throws zq::Error naming the item, and keeps the value,
-    // when the amount has more digits than the boxes hold.
+    // when the text is not a number, is negative, or has more digits than the
+    // boxes hold.
     void SetValue(const QString& text);
 
     QString GetValueText() const override { return Value; }
     void SetValueText(const QString& value) override { SetValue(value); }
+    // A stored amount (from a file) that is negative or wider than the boxes.
+    QString PrintProblem() const override;
     int ValueDataType() const override { return 1; }
     quint8 SaveFlag() const override { return SaveToPrtRec; }
 

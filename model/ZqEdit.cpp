@@ -71,6 +71,18 @@ void TZqEdit::InitDefaults()
 
 void TZqEdit::SetValue(const QString& text)
 {
+    QString value = text;
+    if (OnlyDigit && !text.isEmpty()) {
+        const std::optional<QString> plain = plainNumberInput(text);
+        if (!plain)
+            throw Error(QStringLiteral("“%1”只能填写数字，“%2”不是数字").arg(Name(), text));
+        value = *plain;
+    }
+    StoreValue(value);
+}
+
+void TZqEdit::StoreValue(const QString& text)
+{
     if (text == Value)
         return;
     Value = text;

@@ -50,7 +50,10 @@ public:
     TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
 
     // Stores the text and notifies the template when it differs from Value.
+    // A digit-only edit keeps the plain number (plainNumberInput) and throws
+    // zq::Error naming the item for text that is not one.
     void SetValue(const QString& text);
+    void StoreValue(const QString& text);
     // The display text.
     QString GetText() const;
     TZqDisplayFormat DisplayFormat() const;
@@ -62,7 +65,8 @@ public:
     void SetValueText(const QString& value) override { SetValue(value); }
     int ValueDataType() const override { return OnlyDigit ? 1 : 2; }
     quint8 SaveFlag() const override { return SaveToPrtRec; }
-    void ResetValue() override { SetValue(DefValue); }
+    // The default value as the designer stored it, unchecked.
+    void ResetValue() override { StoreValue(DefValue); }
     QString DisplayText() const override { return GetText(); }
 
 protected:

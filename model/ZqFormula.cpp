@@ -453,8 +453,19 @@ QString TZqTemplate::EvaluateText(const QString& text)
     return {};
 }
 
-void TZqTemplate::AssignResult(TZqItem* item, int col, int row, const QString& text)
+void TZqTemplate::AssignResult(TZqItem* item, int col, int row, const QString& result)
 {
+    // Items take numbers as plain decimals; a result the calculator writes
+    // with an exponent ("5.55E-17", "1E+20") reaches them as one, to ten places.
+    QString text = result;
+    if (result.contains(u'E') || result.contains(u'e'))
+        if (const std::optional<double> x = parseNumber(result)) {
+            text = formatFixed(*x, 10);
+            while (text.endsWith(u'0'))
+                text.chop(1);
+            if (text.endsWith(u'.'))
+                text.chop(1);
+        }
     switch (item->Kind()) {
     case itCheck: {
         const QString u = asciiUpper(text);
@@ -494,8 +505,49 @@ void TZqTemplate::Evaluate(TZqWndExpression& e)
 
 void TZqTemplate::EvaluateAll()
 {
-    for (size_t i = 0; i < m_expressions.size(); ++i)
-        Evaluate(*m_expressions[i]);
+    if (m_holdFormulas > 0) {
+        ++m_heldChanges; // a held change evaluates everything when it ends
+        return;
+    }
+    // Whole passes over the list, results not chased through their readers one
+    // by one (that costs every formula per changed cell: quadratic in a grid's
+    // rows). A pass that changes nothing ends; the result is what chasing gives.
+    constexpr int kMaxPasses = 8;
+    bool settled = false;
+    ++m_holdFormulas;
+    try {
+        for (int pass = 0; pass < kMaxPasses && !settled; ++pass) {
+            m_heldChanges = 0;
+            for (size_t i = 0; i < m_expressions.size(); ++i)
+                Evaluate(*m_expressions[i]);
+            settled = m_heldChanges == 0;
+        }
+    } catch (...) {
+        --m_holdFormulas;
+        throw;
+    }
+    --m_holdFormulas;
+    // Still moving (a cycle stored in a file): each result chased to its readers.
+    if (!settled)
+        for (size_t i = 0; i < m_expressions.size(); ++i)
+            Evaluate(*m_expressions[i]);
+}
+
+void TZqTemplate::HoldFormulas(const std::function<void()>& apply)
+{
+    const bool outer = m_holdFormulas == 0;
+    if (outer)
+        m_heldChanges = 0;
+    ++m_holdFormulas;
+    try {
+        apply();
+    } catch (...) {
+        --m_holdFormulas;
+        throw;
+    }
+    --m_holdFormulas;
+    if (outer && m_heldChanges > 0)
+        EvaluateAll();
 }
 
 void TZqTemplate::PropagateChange(const TZqWndExpSym& c)
@@ -514,6 +566,10 @@ void TZqTemplate::PropagateItemChange(TZqItem* item, int col, int row)
 {
     if (m_expressions.empty() || (!isFormulaKind(item->Kind()) && item->Kind() != itGrid))
         return;
+    if (m_holdFormulas > 0) {
+        ++m_heldChanges;
+        return;
+    }
     TZqWndExpSym s;
     s.IsItem = 1;
     s.ItemType = static_cast<quint8>(item->Kind());

@@ -31,6 +31,10 @@ static_assert(kMinCellBytes == 112);
 
 double cellNumber(const QString& text) { return parseNumber(text).value_or(0.0); }
 
+// A block of `span` cells starting at `start` lies inside `count` cells. Written
+// without `start + span`, which overflows for the spans a damaged file holds.
+bool spanFits(int start, int span, int count) { return span >= 1 && start >= 0 && start < count && span <= count - start; }
+
 double cellDate(const QString& text, bool withTime)
 {
     const auto d = parseDateTimeText(text);
@@ -759,8 +763,19 @@ QString TZQGridEx::CellText(const TZqGridCell* cell) const
     }
 }
 
-void TZQGridEx::ValueSet(TZqGridCell* cell, const QString& text)
+namespace {
+QString cellValueName(const TZQGridEx& g, const TZqGridCell& c);
+}
+
+void TZQGridEx::ValueSet(TZqGridCell* cell, const QString& value)
 {
+    QString text = value;
+    if (cell->CellType == ctEdit && cell->OnlyDigit && !value.isEmpty()) {
+        const std::optional<QString> plain = plainNumberInput(value);
+        if (!plain)
+            throw Error(QStringLiteral("“%1”只能填写数字，“%2”不是数字").arg(cellValueName(*this, *cell), value));
+        text = *plain;
+    }
     bool same;
     if (cell->CellType == ctEdit && cell->OnlyDigit)
         same = cellNumber(text) == cellNumber(cell->Text);
@@ -892,15 +907,18 @@ void TZQGridEx::CloneRow(int src, int dst)
 {
     if (src < 0 || src >= RowCount() || dst < 0 || dst >= RowCount() || src == dst)
         return;
+    if (Template)
+        std::erase_if(Template->Expressions(), [&](const auto& e) { return IsOwnGridSym(e->Target) && e->Target.Row1 == dst; });
+    CloneRowCells(src, dst);
+    if (Template)
+        AppendRowFormulas(RowFormulas(src), src, dst);
+}
+
+void TZQGridEx::CloneRowCells(int src, int dst)
+{
     TZQGridRow& s = *Rows[static_cast<size_t>(src)];
     TZQGridRow& d = *Rows[static_cast<size_t>(dst)];
     d.RowFlag = s.RowFlag;
-    // Grid names compare without ASCII case here as everywhere else.
-    auto ownExact = [this](const TZqWndExpSym& x) { return IsOwnGridSym(x); };
-    if (Template) {
-        auto& list = Template->Expressions();
-        std::erase_if(list, [&](const auto& e) { return ownExact(e->Target) && e->Target.Row1 == dst; });
-    }
     auto dissolve = [this](TZqGridCell* m) {
         for (int r = m->RowIndex(); r < m->RowIndex() + m->RowSpan; ++r)
             for (int c = m->Col; c < m->Col + m->ColSpan; ++c)
@@ -930,22 +948,30 @@ void TZQGridEx::CloneRow(int src, int dst)
         }
     for (int c = 0; c < ColCount(); ++c)
         d.Cells[static_cast<size_t>(c)]->CopyAttributes(*s.Cells[static_cast<size_t>(c)]);
-    if (!Template)
-        return;
+}
+
+// Grid names compare without ASCII case here as everywhere else.
+std::vector<const TZqWndExpression*> TZQGridEx::RowFormulas(int row) const
+{
+    std::vector<const TZqWndExpression*> out;
+    for (const auto& e : Template->Expressions())
+        if (IsOwnGridSym(e->Target) && e->Target.Row1 == row)
+            out.push_back(e.get());
+    return out;
+}
+
+void TZQGridEx::AppendRowFormulas(const std::vector<const TZqWndExpression*>& formulas, int src, int dst)
+{
     auto& list = Template->Expressions();
-    const size_t before = list.size();
     const int delta = dst - src;
-    for (size_t i = 0; i < before; ++i) {
-        const TZqWndExpression& e = *list[i];
-        if (!ownExact(e.Target) || e.Target.Row1 != src)
-            continue;
+    for (const TZqWndExpression* e : formulas) {
         auto copy = std::make_unique<TZqWndExpression>();
-        copy->Target = e.Target;
+        copy->Target = e->Target;
         copy->Target.Row1 = dst;
         copy->Target.Row2 += delta;
-        copy->Symbols = e.Symbols;
+        copy->Symbols = e->Symbols;
         for (TZqWndExpSym& x : copy->Symbols) {
-            if (!ownExact(x) || x.Row1 == -1)
+            if (!IsOwnGridSym(x) || x.Row1 == -1)
                 continue;
             x.Row1 += delta;
             x.Row2 += delta;
@@ -960,8 +986,20 @@ void TZQGridEx::ResetBodyRows()
 {
     if (BodyRowCount() <= 1)
         return;
-    for (int r = m_head + 1; r < RowCount() - m_tail; ++r)
-        CloneRow(m_head, r);
+    const int first = m_head + 1, end = RowCount() - m_tail;
+    // What CloneRow(m_head, r) does for every body row, with one sweep over the
+    // formulas instead of one per row (quadratic in the rows otherwise).
+    if (Template)
+        std::erase_if(Template->Expressions(), [&](const auto& e) {
+            return IsOwnGridSym(e->Target) && e->Target.Row1 >= first && e->Target.Row1 < end;
+        });
+    for (int r = first; r < end; ++r)
+        CloneRowCells(m_head, r);
+    if (!Template)
+        return;
+    const std::vector<const TZqWndExpression*> formulas = RowFormulas(m_head);
+    for (int r = first; r < end; ++r)
+        AppendRowFormulas(formulas, m_head, r);
 }
 
 void TZQGridEx::InsertRowCopy(int src, int at)
@@ -1117,7 +1155,7 @@ void TZQGridEx::ReadCellRecord(ByteReader& r, TZqGridCell& c, int row)
     // A master precedes the cells it covers in reading order.
     const bool before = mr < row || (mr == row && mc < c.Col);
     TZqGridCell* m = before ? Cell(mc, mr) : nullptr;
-    if (!m || m->Master || mc > c.Col || m->Col + m->ColSpan <= c.Col || m->RowIndex() + m->RowSpan <= row
+    if (!m || m->Master || mc > c.Col || c.Col - m->Col >= m->ColSpan || row - m->RowIndex() >= m->RowSpan
         || c.ColSpan != 1 || c.RowSpan != 1)
         throw Error(QStringLiteral("表格单元格的合并信息错误"));
     c.Master = m;
@@ -1129,8 +1167,8 @@ void TZQGridEx::ReadGridBody(ByteReader& r, int version)
     TabOrder = r.i32();
     const int cols = r.i32();
     const int rows = r.i32();
-    if (cols < 0 || rows < 0 || (cols > 0 && static_cast<qint64>(rows) * cols * kMinCellBytes > r.remaining())
-        || static_cast<qint64>(cols + rows) * 4 > r.remaining())
+    if (cols < 0 || rows < 0 || (cols > 0 && static_cast<qint64>(rows) * cols > r.remaining() / kMinCellBytes)
+        || (static_cast<qint64>(cols) + rows) * 4 > r.remaining())
         throw Error(QStringLiteral("表格的行列数错误"));
     Rows.clear();
     ColWidths.resize(static_cast<size_t>(cols));
@@ -1164,7 +1202,7 @@ void TZQGridEx::ReadGridBody(ByteReader& r, int version)
     // Every block's span stays inside the grid and its covered cells point back to it.
     for (const auto& row : Rows)
         for (const auto& c : row->Cells) {
-            if (c->ColSpan < 1 || c->RowSpan < 1 || c->Col + c->ColSpan > cols || row->Index + c->RowSpan > rows)
+            if (!spanFits(c->Col, c->ColSpan, cols) || !spanFits(row->Index, c->RowSpan, rows))
                 throw Error(QStringLiteral("表格单元格的合并信息错误"));
             if (c->Master)
                 continue;
@@ -1297,6 +1335,27 @@ void TZQGridEx::VisitProps(TZqPropVisitor& v)
     v.i32("TabOrder", TabOrder);
 }
 
+void TZQGridEx::CheckRanges()
+{
+    TZQRect::CheckRanges();
+    const TZqRangeCheck item(QStringLiteral("“%1”").arg(Name()));
+    auto lengths = [&](const std::vector<int>& list, const QString& field) {
+        qint64 sum = 0;
+        for (int x : list) {
+            item.check(field, x, 0, ZqLimits::kMaxPage);
+            sum += x;
+        }
+        item.check(field, static_cast<double>(sum), 0, ZqLimits::kMaxPos);
+    };
+    lengths(ColWidths, QStringLiteral("ColWidths"));
+    lengths(RowHeights, QStringLiteral("RowHeights"));
+    for (const auto& row : Rows)
+        for (const auto& c : row->Cells) {
+            TZqRangeCheck cell(QStringLiteral("“%1”第 %2 列第 %3 行的单元格").arg(Name()).arg(c->Col + 1).arg(row->Index + 1));
+            c->VisitProps(cell);
+        }
+}
+
 void TZQGridEx::LinkMerges()
 {
     for (auto& row : Rows)
@@ -1306,8 +1365,7 @@ void TZQGridEx::LinkMerges()
         for (auto& c : row->Cells) {
             if (c->Master)
                 continue;
-            if (c->ColSpan < 1 || c->RowSpan < 1 || c->Col + c->ColSpan > ColCount()
-                || row->Index + c->RowSpan > RowCount())
+            if (!spanFits(c->Col, c->ColSpan, ColCount()) || !spanFits(row->Index, c->RowSpan, RowCount()))
                 throw Error(QStringLiteral("表格单元格的合并信息错误"));
             for (int r = row->Index; r < row->Index + c->RowSpan; ++r)
                 for (int k = c->Col; k < c->Col + c->ColSpan; ++k) {

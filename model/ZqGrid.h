@@ -10,6 +10,7 @@
 class TZQGridEx;
 class TZQGridRow;
 struct TZqWndExpSym;
+struct TZqWndExpression;
 
 struct TZQGridCellFontStyle {
     QString FontName = QStringLiteral("宋体");
@@ -171,6 +172,8 @@ public:
 
     void Draw(zq::Canvas& dc, int mode, const QRect& paintRect, int dy, int dx) override;
     void VisitProps(TZqPropVisitor& v) override;
+    // Also the column widths, row heights and every cell's borders and font size.
+    void CheckRanges() override;
 
     // Values: one record per cell with an alias.
     bool IsInput() const override { return true; }
@@ -190,6 +193,12 @@ public:
     void LinkMerges();
 
 private:
+    // Parts of CloneRow: merges, flags and cell attributes; the formulas
+    // targeting a row; copies of formulas moved from row src to row dst.
+    void CloneRowCells(int src, int dst);
+    std::vector<const TZqWndExpression*> RowFormulas(int row) const;
+    void AppendRowFormulas(const std::vector<const TZqWndExpression*>& formulas, int src, int dst);
+
     void TrimSpans(bool cols, int at, int n);
     void Renumber();
     std::unique_ptr<TZqGridCell> NewCell(TZQGridRow* row, int col) const;

@@ -3,7 +3,11 @@
 #include "ZqTemplate.h"
 
 #include <QStringList>
+#include <limits>
+#include <string_view>
+#include "base/Error.h"
 #include "base/Gbk.h"
+#include "base/NumberText.h"
 #include "base/Rounding.h"
 #include "draw/TextDraw.h"
 
@@ -149,6 +153,42 @@ void TZqItem::VisitItemProps(TZqPropVisitor& v)
 }
 
 void TZqItem::VisitProps(TZqPropVisitor& v) { VisitItemProps(v); }
+
+void TZqItem::CheckRanges()
+{
+    TZqRangeCheck check(QStringLiteral("“%1”").arg(m_name));
+    VisitProps(check);
+}
+
+void TZqRangeCheck::check(const QString& field, double v, double lo, double hi) const
+{
+    if (!(v >= lo && v <= hi)) // NaN fails too
+        throw Error(QStringLiteral("项目%1的 %2 超出范围：%3（应在 %4 到 %5 之间）")
+                        .arg(m_where, field, numberToText(v), numberToText(lo), numberToText(hi)));
+}
+
+void TZqRangeCheck::i32(const char* name, int& v)
+{
+    const std::string_view n(name);
+    using namespace ZqLimits;
+    if (n == "XPos" || n == "YPos" || n == "Width" || n == "Height")
+        check(QString::fromLatin1(name), v, -kMaxPos, kMaxPos);
+    else if (n == "LineWidth" || n == "TopL" || n == "LeftL" || n == "BottomL" || n == "RightL" || n == "TextSpace"
+             || n == "LineSpace" || n == "SpaceWidth" || n == "LabelWidth" || n.starts_with("ColWidth")
+             || n.starts_with("TinyAdj"))
+        check(QString::fromLatin1(name), v, -kMaxPage, kMaxPage);
+    else if (n == "DigitCnt") // a serial number's digits (zero-padded); below 0 counts as 0
+        check(QString::fromLatin1(name), v, std::numeric_limits<int>::min(), 10000);
+}
+
+void TZqRangeCheck::real(const char* name, double& v)
+{
+    const std::string_view n(name);
+    if (n.ends_with("FontSize"))
+        check(QString::fromLatin1(name), v, -ZqLimits::kMaxFontPoints, ZqLimits::kMaxFontPoints);
+    else if (n == "Modul")
+        check(QString::fromLatin1(name), v, 0, ZqLimits::kMaxModul);
+}
 
 TZqItemValue TZqItem::MakeValueRecord() const
 {

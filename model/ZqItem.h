@@ -29,6 +29,16 @@ inline constexpr int kFirst = 43521;   // 0xAA01: first-generation item records
 inline constexpr int kCurrent = 47884; // 0xBB0C: always written
 }
 
+// Sane ranges of geometry, checked when a template is read or built, so that
+// no sum or scaling of positions, sizes and font heights can overflow and no
+// real form is refused. Pixels at 96 dpi.
+namespace ZqLimits {
+inline constexpr int kMaxPage = 19200;        // 200 inches (5080 mm): the largest page a PDF file holds
+inline constexpr int kMaxPos = 10 * kMaxPage; // positions, item sizes and a grid's rows added up, either sign
+inline constexpr double kMaxFontPoints = 1000;
+inline constexpr double kMaxModul = 1000;     // barcode module width
+}
+
 // Drawing modes.
 enum TZqDrawMode : int {
     dmDesign = 0,   // selection frame, handles, designer-only decorations
@@ -136,6 +146,12 @@ public:
 
     // Properties by name, for the JSON form and the inspector.
     virtual void VisitProps(TZqPropVisitor& v);
+    // Throws zq::Error naming the item and the field when a position, size,
+    // spacing or font size lies outside ZqLimits.
+    virtual void CheckRanges();
+    // Empty when the item can print its value; else why not (a barcode whose
+    // stored data its symbology cannot draw in its box). A print run refuses then.
+    virtual QString PrintProblem() const { return {}; }
 
     // Values. Drawing kinds carry none. A single-value input kind answers
     // IsInput, GetValueText, SetValueText (its value setter), ValueDataType and
@@ -251,6 +267,23 @@ protected:
 // The logical font of an item's font fields: height round(points * 96 / 72)
 // (negative sizes select the character height), weight 700 or 100.
 zq::LogFont ItemFont(const QString& face, double size, bool bold, bool italic);
+
+// The visitor behind CheckRanges, for items and grid cells; `where` names the
+// owner in messages ("“金额”", "“明细”的单元格 B2").
+class TZqRangeCheck : public TZqPropVisitor {
+public:
+    explicit TZqRangeCheck(QString where) : m_where(std::move(where)) {}
+    void i32(const char* name, int& v) override;
+    void u8(const char*, quint8&) override {}
+    void color(const char*, quint32&) override {}
+    void real(const char* name, double& v) override;
+    void text(const char*, QString&) override {}
+    // Throws unless lo <= v <= hi.
+    void check(const QString& field, double v, double lo, double hi) const;
+
+private:
+    QString m_where;
+};
 
 // Strings take 4 bytes of length plus their GBK bytes in the clipboard form.
 int ClipStrSize(const QString& s);

@@ -1,5 +1,6 @@
 #include "ZqSmallInputs.h"
 
+#include "base/Error.h"
 #include "base/Gbk.h"
 #include "base/Rounding.h"
 #include "draw/TextDraw.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int kPostalDataSource = 47874; // > : postal codes hold a data-source link and group
 // More boxes than this only come from a damaged file; such an item shows no boxes.
 constexpr int kMaxCells = 1000;
+constexpr int kPasswordBoxes = 12;
 
 void drawCentred(Canvas& dc, const QRect& r, const QString& text)
 {
@@ -48,12 +50,33 @@ void TZqPassword::InitDefaults()
     Visible = 1;
 }
 
-void TZqPassword::SetValue(const QString& text)
+void TZqPassword::SetValue(const QString& value)
 {
+    // A payment password is digits; two rows of boxes hold twelve of them.
+    QString text;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            text += c;
+        else if (u >= 0xFF10 && u <= 0xFF19)
+            text += QChar(u'0' + (u - 0xFF10));
+        else
+            throw Error(QStringLiteral("“%1”只能填写数字密码：%2").arg(Name(), value));
+    }
+    if (Type == 0 && text.size() > kPasswordBoxes)
+        throw Error(QStringLiteral("密码 %1 超出了“%2”的格子数（%3 位，只有 %4 格）")
+                        .arg(value, Name()).arg(text.size()).arg(kPasswordBoxes));
     if (text == Value)
         return;
     Value = text;
     ValueChanged(-1, -1);
+}
+
+QString TZqPassword::PrintProblem() const
+{
+    if (Type == 0 && characters(Value).size() > kPasswordBoxes)
+        return QStringLiteral("密码 %1 超出了“%2”的格子数（只有 %3 格）").arg(Value, Name()).arg(kPasswordBoxes);
+    return {};
 }
 
 QString TZqPassword::DisplayText() const

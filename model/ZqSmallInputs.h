@@ -20,6 +20,8 @@ public:
     int* InputOrderField() override { return &TabOrder; }
     bool InputReadOnly() const override { return ReadOnly != 0; }
     TZqFontFields FontFields() override { return {&FontName, &FontSize, &Bold, &Italic}; }
+    // Digits only (full-width ones become ASCII), at most twelve for type 0;
+    // throws zq::Error naming the item otherwise and keeps the value.
     void SetValue(const QString& text);
 
     void Draw(zq::Canvas& dc, int mode, const QRect& paintRect, int dy, int dx) override;
@@ -30,6 +32,8 @@ public:
     int ValueDataType() const override { return 2; }
     quint8 SaveFlag() const override { return SaveToPrtRec; }
     void ResetValue() override { SetValue(QString()); }
+    // A stored password (from a file) longer than the twelve boxes of type 0.
+    QString PrintProblem() const override;
     // Type 0 shows at most twelve characters.
     QString DisplayText() const override;
 

@@ -16,6 +16,7 @@
 #include "base/Gbk.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -109,6 +110,13 @@ std::optional<QString> NameValueLookup(const QStringList& lines, const QString& 
             return line.mid(eq + 1);
     }
     return std::nullopt;
+}
+
+void CheckPageSize(int width, int height)
+{
+    if (width < 1 || height < 1 || width > ZqLimits::kMaxPage || height > ZqLimits::kMaxPage)
+        throw Error(QStringLiteral("模板的页面大小超出范围：%1 x %2（宽和高应在 1 到 %3 像素之间）")
+                        .arg(width).arg(height).arg(ZqLimits::kMaxPage));
 }
 
 // ---------------------------------------------------------------- symbols
@@ -225,6 +233,7 @@ void TZqTemplate::LoadFromStream(QByteArrayView data)
 
     const int width = r.i32();
     const int height = r.i32();
+    CheckPageSize(width, height);
     const quint32 color = r.u32();
     const quint8 hasPic = r.u8();
     QByteArray jpeg;
@@ -246,6 +255,7 @@ void TZqTemplate::LoadFromStream(QByteArrayView data)
             item->ReadRecord(r, version);
         else
             item->ReadStreamFull(r, version);
+        item->CheckRanges();
         item->Template = this;
         items.push_back(std::move(item));
     }
@@ -336,9 +346,11 @@ void TZqTemplate::SaveToFile(const QString& path) const
 
 void TZqTemplate::ResetValues()
 {
-    for (const auto& it : m_items)
-        if (it->IsInput())
-            it->ResetValue();
+    HoldFormulas([this] {
+        for (const auto& it : m_items)
+            if (it->IsInput())
+                it->ResetValue();
+    });
 }
 
 QList<TZqItemValue> TZqTemplate::GetItemValues() const
@@ -351,9 +363,11 @@ QList<TZqItemValue> TZqTemplate::GetItemValues() const
 
 void TZqTemplate::SetItemValues(const QList<TZqItemValue>& list)
 {
-    ResetValues();
-    for (const auto& it : m_items)
-        it->ApplyValues(list);
+    HoldFormulas([&] {
+        ResetValues();
+        for (const auto& it : m_items)
+            it->ApplyValues(list);
+    });
 }
 
 QStringList TZqTemplate::GetNameValues() const
@@ -366,10 +380,29 @@ QStringList TZqTemplate::GetNameValues() const
 
 void TZqTemplate::SetNameValues(const QStringList& lines)
 {
-    ResetValues();
-    const auto lookup = [&lines](const QString& name) { return NameValueLookup(lines, name); };
-    for (const auto& it : m_items)
-        it->ApplyNameValues(lookup);
+    // The first line of a name wins, as NameValueLookup finds it; hashed, as a
+    // grid looks up every one of its cells.
+    QHash<QString, QString> byName;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq >= 0)
+            byName.insert(asciiLower(QStringView(lines[i]).first(eq)), lines[i].mid(eq + 1));
+    }
+    SetNameValuesBy([&byName](const QString& name) -> std::optional<QString> {
+        const auto it = byName.constFind(asciiLower(name));
+        if (it == byName.cend())
+            return std::nullopt;
+        return *it;
+    });
+}
+
+void TZqTemplate::SetNameValuesBy(const std::function<std::optional<QString>(const QString&)>& lookup)
+{
+    HoldFormulas([&] {
+        ResetValues();
+        for (const auto& it : m_items)
+            it->ApplyNameValues(lookup);
+    });
 }
 
 void TZqTemplate::WriteItemValueRecords(ByteWriter& w, const QList<TZqItemValue>& list)

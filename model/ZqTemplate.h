@@ -65,6 +65,8 @@ inline int ItemTypeOf(const TZqItem& item) { return item.Kind(); }
 // "itLine", "itRect", ...; empty for an unknown code.
 QString ItemKindName(int kind);
 int ItemKindFromName(const QString& name); // -1 when unknown
+// Throws zq::Error unless a page of width x height pixels lies within ZqLimits.
+void CheckPageSize(int width, int height);
 // A new item of a kind: all fields zero (for readers) or with the designer's defaults.
 // Throws zq::Error for a kind this build cannot read.
 std::unique_ptr<TZqItem> CreateItem(int kind, bool withDefaults);
@@ -121,6 +123,8 @@ public:
     void SetItemValues(const QList<TZqItemValue>& list);
     QStringList GetNameValues() const;
     void SetNameValues(const QStringList& lines);
+    // The same with the value of a name given by `lookup` (nullopt: no line).
+    void SetNameValuesBy(const std::function<std::optional<QString>(const QString&)>& lookup);
     QString ItemValuesToText() const;
     void ItemValuesFromText(const QString& text);
     void FitGridRows();
@@ -130,8 +134,13 @@ public:
     // list unchanged, a formula reading its own target is refused with
     // "公式中存在循环引用".
     TZqWndExpression* AddFormula(const QString& target, const QString& expression, int index = -1);
-    // Every formula in list order.
+    // Every formula in list order, repeated while results change inputs of
+    // formulas (what chasing each result to its readers gives, in linear time).
     void EvaluateAll();
+    // Runs `apply` with formulas held: value changes are counted, not chased;
+    // when the outermost hold ends after a change, EvaluateAll runs once. Bulk
+    // value setters use it, so setting n cells costs n, not n x formulas.
+    void HoldFormulas(const std::function<void()>& apply);
     // The formulas reading the changed cells or item, in list order.
     void PropagateChange(const TZqWndExpSym& changed);
     TZqWndExpSym ParseSymbol(const QString& text) const;
@@ -159,6 +168,8 @@ private:
     QByteArray m_bkJpeg;
     mutable bool m_lastSaveLossy = false;
     bool m_formulaCycle = false;
+    int m_holdFormulas = 0;  // depth of HoldFormulas and EvaluateAll
+    int m_heldChanges = 0;   // value changes while held
     std::unique_ptr<zq::TecExpCalc> m_calc;
 
     void CheckVariable(const QString& name, bool& exists, int& type) const;

@@ -291,7 +291,12 @@ void TZqPrintSession::CheckPage(const QSize& paper, const TZqOffsets& off, const
     if (!outside.isEmpty())
         throw Error(QStringLiteral("以下项目超出了纸张“%1”的范围（已计入打印方向、进纸位置和打印机校准），未打印：%2")
                         .arg(paperName, nameList(outside)));
-    // The items' own refusals (PrintProblem of the model's items) are to be asked here.
+    // A value an item holds but cannot put on paper (a barcode its symbology
+    // cannot encode, a password wider than its boxes, a negative boxed amount).
+    const TZqTemplate& t = m_surface.Template();
+    for (int i = 0; i < t.ItemCount(); ++i)
+        if (const QString problem = t.Item(i)->PrintProblem(); !problem.isEmpty())
+            throw Error(problem);
 }
 
 void TZqPrintSession::PrintJob(const Job& job)

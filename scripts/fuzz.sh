@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a libFuzzer target for a while: scripts/fuzz.sh [TARGET] [SECONDS]
-# Targets: fuzz_template_load (default), and those under fuzz/<layer>/.
+# Targets: fuzz_template_load (default), fuzz_values, and those under fuzz/<layer>/.
 # Not part of CI. Crashes are written to build-fuzz/crash-*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,16 @@ if [ ! -f build-fuzz/build.ninja ]; then
 fi
 cmake --build build-fuzz --target "$TARGET"
 mkdir -p build-fuzz/corpus-"$TARGET"
+# Seed the values fuzzer with the samples' VALUES files, each for every bill.
+if [ "$TARGET" = fuzz_values ]; then
+  i=0
+  for s in samples/*.values; do
+    for b in 0 1 2 3 4; do
+      { printf "\\$(printf %03o "$b")"; cat "$s"; } > build-fuzz/corpus-"$TARGET"/seed-$i-$b
+    done
+    i=$((i + 1))
+  done
+fi
 # Seed the template fuzzer with the samples.
 if [ "$TARGET" = fuzz_template_load ] && [ -x build/cli/zqbp-batch ]; then
   for s in samples/*.json; do
@@ -24,4 +34,4 @@ if [ "$TARGET" = fuzz_template_load ] && [ -x build/cli/zqbp-batch ]; then
 fi
 BIN=$(find build-fuzz -type f -name "$TARGET" -perm -u+x | head -1)
 cd build-fuzz
-QT_QPA_PLATFORM=offscreen "../$BIN" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 corpus-"$TARGET"
+QT_QPA_PLATFORM=offscreen "../$BIN" -max_total_time="$SECONDS_TO_RUN" -max_len=65536 ${FUZZ_ARGS:-} corpus-"$TARGET"

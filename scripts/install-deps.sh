@@ -22,6 +22,8 @@ PACKAGES=(
   libzxing-dev
   # fonts that stand in for the faces templates name
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei fonts-liberation2
+  # fuzzing (scripts/fuzz.sh; libFuzzer and the sanitizers come with clang)
+  clang libclang-rt-14-dev
   # looking at what the program renders and prints
   poppler-utils xvfb xauth cups cups-client cups-bsd printer-driver-cups-pdf
 )

@@ -40,13 +40,15 @@ TEST(Gbk, RoundTripAndWidths)
     bool lossy = false;
     EXPECT_EQ(toGbk(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), &lossy), QByteArray("a?b"));
     EXPECT_TRUE(lossy);
-    // A lossy text does not make the next one lossy.
-    EXPECT_EQ(toGbk(s, &lossy), g);
-    EXPECT_FALSE(lossy);
-    EXPECT_EQ(toGbk(QString::fromUtf8("?\xF0\x9F\x98\x80"), &lossy), QByteArray("??"));
-    EXPECT_TRUE(lossy);
-    EXPECT_EQ(toGbk(QString::fromUtf8("\xE4\xB8\xAD?"), &lossy), QByteArray("\xD6\xD0?"));
-    EXPECT_FALSE(lossy);
+    // Each text is judged on its own, whatever came before.
+    for (int i = 0; i < 2; ++i) {
+        toGbk(s, &lossy);
+        EXPECT_FALSE(lossy);
+        toGbk(QString::fromUtf8("?\xF0\xA0\xAE\xB7" "?"), &lossy);
+        EXPECT_TRUE(lossy);
+        toGbk(QStringLiteral("问号?"), &lossy);
+        EXPECT_FALSE(lossy);
+    }
 }
 
 TEST(Gbk, LoneLeadByteAtEndIsOneCharacter)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -92,10 +93,10 @@ TEST_F(EvalCommand, RefusedValuesFailWithTheirMessage)
 {
     const QString t = tpl("cheque");
     const struct { const char* values; const char* message; } cases[] = {
-        {"金额=123456789012\n", "金额 123456789012 超出了“金额”的格子数（14 位，只有 11 格）\n"},
-        {"大写金额=1234567890\n", "金额 1234567890 超出了“大写金额”的格子数（12 位，只有 9 格）\n"},
-        {"出票日期=2026-02-30\n", "'2026-02-30' 不是有效的日期格式\n"},
-        {"出票日期=999-01-01\n", "'999-01-01' 的年份应在1000至9999之间\n"},
+        {"金额=123456789012\n", "第 1 行（金额）：金额 123456789012 超出了“金额”的格子数（14 位，只有 11 格）\n"},
+        {"大写金额=1234567890\n", "第 1 行（大写金额）：金额 1234567890 超出了“大写金额”的格子数（12 位，只有 9 格）\n"},
+        {"出票日期=2026-02-30\n", "第 1 行（出票日期）：'2026-02-30' 不是有效的日期格式\n"},
+        {"出票日期=999-01-01\n", "第 1 行（出票日期）：'999-01-01' 的年份应在1000至9999之间\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = batch({QStringLiteral("eval"), t, QStringLiteral("-v"), valuesFile(QString::fromUtf8(c.values))});
@@ -142,6 +143,84 @@ TEST_F(EvalCommand, DetailInvoiceRunsItsFormulas)
     ASSERT_EQ(v.status, 0) << v.err.toStdString();
     EXPECT_TRUE(v.out.contains(QStringLiteral("明细_5_1=20\n")));
     EXPECT_TRUE(v.out.contains(QStringLiteral("合计大写=20\n")));
+}
+
+// Hostile VALUES: every line that cannot be taken as written fails the run
+// with status 1 and a message naming the line; nothing is printed.
+TEST_F(EvalCommand, ValuesThatCannotBeTakenFailNamingTheLine)
+{
+    const QString t = tpl("cheque");
+    const struct { const char* values; const char* message; } cases[] = {
+        {"收款人=甲\n收 款人=乙\n", "第 2 行：模板中没有名为“收 款人”的项目"},
+        {"收款人=甲\n\n收款人=乙\n", "第 3 行：“收款人”已在第 1 行给出"},
+        {"收款人\n", "第 1 行缺少“=”：收款人"},
+        {"密码=8350221644719876\n", "第 1 行（密码）：密码 8350221644719876 超出了“密码”的格子数（16 位，只有 12 格）"},
+        {"密码=12ab\n", "第 1 行（密码）：“密码”只能填写数字密码：12ab"},
+        {"金额=0x10\n", "第 1 行（金额）：“金额”只能填写金额，“0x10”不是金额"},
+        {"金额=1e-7\n", "第 1 行（金额）：“金额”只能填写金额，“1e-7”不是金额"},
+        {"金额=inf\n", "第 1 行（金额）：“金额”只能填写金额，“inf”不是金额"},
+        {"金额=-12345.6\n", "第 1 行（金额）：“金额”不能填写负数金额：-12345.6"},
+        {"大写金额=-12345.6\n", "第 1 行（大写金额）：“大写金额”不能填写负数金额：-12345.6"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = batch({QStringLiteral("eval"), t, QStringLiteral("-v"), valuesFile(QString::fromUtf8(c.values))});
+        EXPECT_EQ(r.status, 1) << c.values;
+        EXPECT_EQ(r.err.toStdString(), std::string(c.message) + "\n");
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    // What a user writes for a number is read as the number it shows.
+    const Outcome ok = batch({QStringLiteral("eval"), t, QStringLiteral("-v"),
+                              valuesFile(QStringLiteral("金额=12,345.60\n大写金额=１２３\n"))});
+    ASSERT_EQ(ok.status, 0) << ok.err.toStdString();
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("金额=12345.60\n")));
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("大写金额=123.00\n")));
+}
+
+// VALUES files are read as CSV files are: UTF-8 with or without BOM, UTF-16 with BOM, else GBK.
+TEST_F(EvalCommand, ValuesFilesInEveryEncoding)
+{
+    const QString t = tpl("cheque");
+    const QString text = QStringLiteral("收款人=杭州西湖文具有限公司\r\n");
+    QByteArray utf16le("\xFF\xFE");
+    utf16le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    QByteArray gbk;
+    {
+        QStringEncoder enc("GBK");
+        gbk = enc.encode(text);
+    }
+    for (const QByteArray& bytes : {text.toUtf8(), QByteArray("\xEF\xBB\xBF") + text.toUtf8(), utf16le, gbk}) {
+        const QString path = dir.filePath(QStringLiteral("enc.values"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const Outcome r = batch({QStringLiteral("eval"), t, QStringLiteral("-v"), path});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("收款人=杭州西湖文具有限公司\n"))) << bytes.toHex().toStdString();
+    }
+}
+
+// Barcode data its symbology cannot encode (Chinese text in Code 128) stops
+// the print run before any page: no PDF, status 1, the line named.
+TEST_F(EvalCommand, PrintRefusesAValueItsItemCannotPrint)
+{
+    const QString json = dir.filePath(QStringLiteral("code.json"));
+    {
+        QFile f(json);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"TempWidth": 400, "TempHeight": 200, "Items": [{"Kind": "itBarcod", "Name": "运单条码",
+            "XPos": 10, "YPos": 10, "Width": 300, "Height": 60, "Typ": 6, "Data": "条码数据"}]})");
+    }
+    const QString tplPath = dir.filePath(QStringLiteral("code.tpl"));
+    ASSERT_EQ(batch({QStringLiteral("build"), json, QStringLiteral("-o"), tplPath}).status, 0);
+    const QString pdf = dir.filePath(QStringLiteral("code.pdf"));
+    qputenv("ZQBP_DATA", dir.filePath(QStringLiteral("Data")).toLocal8Bit()); // never the user's own folder
+    const Outcome v = batch({QStringLiteral("print"), tplPath, QStringLiteral("-v"),
+                             valuesFile(QStringLiteral("运单条码=条码数据\n")), QStringLiteral("-o"), pdf + u'2'});
+    EXPECT_EQ(v.status, 1);
+    EXPECT_TRUE(v.err.contains(QStringLiteral("第 1 行（运单条码）："))) << v.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf + u'2'));
+    qunsetenv("ZQBP_DATA");
 }
 
 TEST_F(EvalCommand, BuildRefusesCyclicFormulaText)

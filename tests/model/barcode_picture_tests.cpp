@@ -389,7 +389,7 @@ TEST_F(Items, BarcodeModesShiftAndSkip)
     EXPECT_EQ(screen.ops(Kind::Fill)[0].state.clip, QRect(10, 20, 200, 80));
 }
 
-TEST_F(Items, UnencodableDataShowsTheMessageOnScreenAndPaper)
+TEST_F(Items, UnencodableDataShowsTheMessageOnScreenNothingOnPaper)
 {
     const struct { quint8 typ; const char* data; double modul; } cases[] = {
         {bcCodeEAN13, "12a", 1.0},            // not numeric
@@ -409,6 +409,13 @@ TEST_F(Items, UnencodableDataShowsTheMessageOnScreenAndPaper)
             b.Modul = c.modul;
             RecordingCanvas dc;
             b.Draw(dc, mode, {}, 0, 0);
+            EXPECT_FALSE(b.PrintProblem().isEmpty());
+            if (mode == dmPrint) {
+                // Paper gets neither the note nor bars: the print run refuses the item.
+                EXPECT_TRUE(dc.ops(Kind::Text).empty());
+                EXPECT_TRUE(dc.ops(Kind::Fill).empty() && dc.ops(Kind::Polygon).empty());
+                continue;
+            }
             EXPECT_EQ(dc.texts(), QStringLiteral("条码参数错误")) << int(c.typ) << " " << c.data << " " << c.modul;
             const auto texts = dc.ops(Kind::Text);
             ASSERT_FALSE(texts.empty());

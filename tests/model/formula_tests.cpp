@@ -144,7 +144,7 @@ TEST_F(Formulas, RangeStatisticsAndCounts)
     setCell(0, 1, "1");
     setCell(0, 2, "2");
     setCell(1, 1, "3");
-    setCell(1, 3, "x"); // not a number: 0
+    grid->Cell(1, 3)->Text = u8("x"); // a stored text that is not a number counts as 0
     a1->SetValue(u8("7"));
     struct Case { const char* expr; const char* result; } cases[] = {
         {"计数([表格1,A1:B3])", "6"},

@@ -491,7 +491,7 @@ TEST(PasswordPaint, TwoRowsOfSixOnScreenCharactersOnPaper)
     auto p = make<TZqPassword>();
     p.Width = 70; // caption column 10, six columns of 10
     p.Height = 30;
-    p.SetValue(QStringLiteral("12345678901234"));
+    p.Value = QStringLiteral("12345678901234"); // as a damaged file may hold it
     {
         RecordingCanvas dc;
         p.Draw(dc, dmPrint, {}, 0, 0);
