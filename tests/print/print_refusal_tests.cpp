@@ -152,7 +152,7 @@ TEST_F(Run, PrintShowsExactlyWhatTheBillShowsForEveryKind)
          }),
          {QStringLiteral("X=1234.5")}, true, {QStringLiteral("5")}},
         {"amount empty", item(itCurrency), {QStringLiteral("X=")}, true},
-        {"barcode", item(itBarcod), {QStringLiteral("X=ABC123")}},
+        {"barcode", item(itBarcod), {QStringLiteral("X=123456")}},
         {"picture", item(itPicture), {}},
         {"capital amount", item(itUpperCurrency), {QStringLiteral("X=12345.6")}},
         {"check mark", item(itCheck), {QStringLiteral("X=是")}},
@@ -262,6 +262,30 @@ TEST_F(Run, ItemsOffThePaperAndBadSchemeCodesAreRefusedBeforeSpooling)
     TZqTemplate t, entry;
     addItem<TZqEdit>(t, itEdit, QStringLiteral("e"), 10, 10, 100, 20);
     EXPECT_TRUE(session({fill(t, {}, entry)})->NeedsSettings());
+}
+
+// A page value that its item can hold but not print (one kept from an older
+// bill) stops the run before the first page, naming the item.
+TEST_F(Run, AValueAnItemCannotPrintIsRefusedBeforeSpooling)
+{
+    scheme(1, 0, QStringLiteral("A4"));
+    TZqTemplate t, entry;
+    addItem<TZqPassword>(t, itPassword, QStringLiteral("支付密码"), 10, 10, 200, 40);
+    TZqPage page = fill(t, {}, entry);
+    for (TZqItemValue& v : page)
+        if (v.Name == QStringLiteral("支付密码"))
+            v.Value = QStringLiteral("8350221644719876");
+    try {
+        auto run = session({page});
+        const QString problem = run->PrintProblem();
+        EXPECT_TRUE(problem.contains(QStringLiteral("支付密码"))) << problem.toStdString();
+        run->Print();
+        ADD_FAILURE() << "printed";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("支付密码"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(QFile::exists(para.OutputFile));
 }
 
 namespace {
