@@ -52,8 +52,8 @@ QHash<QString, QString> ResetBill(TZqTemplate& t, const SerialCounters& counters
     return issued;
 }
 
-QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters,
-                                 const QHash<QString, QString>& issued, const QDate& today)
+QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters, const QHash<QString, QString>& issued,
+                                 const QDate& today)
 {
     QStringList changed;
     for (TZqSNEdit* sn : SerialItems(t)) {
@@ -102,7 +102,7 @@ std::optional<QString> DatePickResult(const QDate& day, bool withTime, const QSt
 
 QStringList CurrencyLimits()
 {
-    return {QStringLiteral("(无)"), QStringLiteral("千"), QStringLiteral("万"), QStringLiteral("十万"),
+    return {QStringLiteral("(无)"), QStringLiteral("千"),   QStringLiteral("万"), QStringLiteral("十万"),
             QStringLiteral("百万"), QStringLiteral("千万"), QStringLiteral("亿"), QStringLiteral("十亿")};
 }
 

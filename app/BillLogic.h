@@ -38,8 +38,8 @@ QHash<QString, QString> ResetBill(TZqTemplate& t, const SerialCounters& counters
 // Before a bill is printed for the first time: a serial number given out at
 // its reset that another bill has printed since is replaced by the next one.
 // A number the user typed is left as typed. Returns the items changed.
-QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters,
-                                 const QHash<QString, QString>& issued, const QDate& today);
+QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters, const QHash<QString, QString>& issued,
+                                 const QDate& today);
 
 // The date dialog's start: the calendar day and the time text.
 struct DatePickStart {

@@ -73,8 +73,7 @@ QString TLoginLogic::Message(Outcome outcome)
     switch (outcome) {
     case Outcome::NoUser: return QStringLiteral("请选择用户！");
     case Outcome::WrongPassword: return QStringLiteral("密码错误，初始用户密码为空，直接点确定即可！");
-    case Outcome::LockedOut:
-        return QStringLiteral("密码错误次数过多，您无法进入本系统，有疑问请联系软件供应商！");
+    case Outcome::LockedOut: return QStringLiteral("密码错误次数过多，您无法进入本系统，有疑问请联系软件供应商！");
     case Outcome::LoggedIn: break;
     }
     return QString();

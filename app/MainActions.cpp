@@ -5,9 +5,7 @@ namespace zq {
 MainActionStates ComputeMainActions(const MainWindowState& s)
 {
     MainActionStates a{};
-    auto set = [&](MainAction id, bool enabled, bool checked = false) {
-        a[static_cast<int>(id)] = {enabled, checked};
-    };
+    auto set = [&](MainAction id, bool enabled, bool checked = false) { a[static_cast<int>(id)] = {enabled, checked}; };
     set(MainAction::Print, !s.Busy);
     set(MainAction::Reset, !s.Busy);
     set(MainAction::CloseBill, s.HasBill && !s.Busy);

@@ -21,8 +21,8 @@ enum class MainAction {
 };
 
 struct MainWindowState {
-    bool HasBill = false;  // a tab is open
-    bool Busy = false;     // a print or a dialog of a bill is running
+    bool HasBill = false; // a tab is open
+    bool Busy = false;    // a print or a dialog of a bill is running
     bool LibraryVisible = true;
     bool MainToolbarVisible = true;
     bool StatusBarVisible = true;

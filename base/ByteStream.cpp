@@ -22,8 +22,7 @@ double ext80ToDouble(const unsigned char b[10])
     if (exp == 0 && mant == 0) {
         v = 0.0;
     } else if (exp == 0x7FFF) {
-        v = (mant << 1) == 0 ? std::numeric_limits<double>::infinity()
-                             : std::numeric_limits<double>::quiet_NaN();
+        v = (mant << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
     } else {
         // The 64-bit mantissa has its integer bit explicit; the conversion to
         // double rounds to nearest even, then the scaling is exact.
@@ -85,10 +84,7 @@ double ByteReader::f64()
     return d;
 }
 
-double ByteReader::ext80()
-{
-    return ext80ToDouble(reinterpret_cast<const unsigned char*>(take(10)));
-}
+double ByteReader::ext80() { return ext80ToDouble(reinterpret_cast<const unsigned char*>(take(10))); }
 
 QByteArray ByteReader::rawStr()
 {

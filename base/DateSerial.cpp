@@ -9,10 +9,7 @@
 
 namespace zq {
 
-bool isValidDate(int y, int m, int d)
-{
-    return y >= 1 && y <= 9999 && QDate::isValid(y, m, d);
-}
+bool isValidDate(int y, int m, int d) { return y >= 1 && y <= 9999 && QDate::isValid(y, m, d); }
 
 double encodeDate(int y, int m, int d)
 {
@@ -63,10 +60,7 @@ QDate serialToDate(double serial)
     return QDate(p.year, p.month, p.day);
 }
 
-double dateToSerial(const QDate& d)
-{
-    return static_cast<double>(d.toJulianDay() - kSerialEpochJulianDay);
-}
+double dateToSerial(const QDate& d) { return static_cast<double>(d.toJulianDay() - kSerialEpochJulianDay); }
 
 QDateTime serialToDateTime(double serial)
 {
@@ -77,8 +71,8 @@ QDateTime serialToDateTime(double serial)
 double dateTimeToSerial(const QDateTime& dt)
 {
     const QTime t = dt.time();
-    return encodeDateTime({dt.date().year(), dt.date().month(), dt.date().day(),
-                           t.hour(), t.minute(), t.second(), t.msec()});
+    return encodeDateTime(
+        {dt.date().year(), dt.date().month(), dt.date().day(), t.hour(), t.minute(), t.second(), t.msec()});
 }
 
 std::optional<DateTimeParts> parseDateTimeParts(QStringView text)
@@ -124,11 +118,11 @@ QString formatDateTimeMs(double serial)
 {
     const DateTimeParts p = decodeDateTime(serial);
     return formatDate(serial)
-        + QStringLiteral(" %1:%2:%3.%4")
-              .arg(p.hour, 2, 10, QLatin1Char('0'))
-              .arg(p.minute, 2, 10, QLatin1Char('0'))
-              .arg(p.second, 2, 10, QLatin1Char('0'))
-              .arg(p.msec, 3, 10, QLatin1Char('0'));
+           + QStringLiteral(" %1:%2:%3.%4")
+                 .arg(p.hour, 2, 10, QLatin1Char('0'))
+                 .arg(p.minute, 2, 10, QLatin1Char('0'))
+                 .arg(p.second, 2, 10, QLatin1Char('0'))
+                 .arg(p.msec, 3, 10, QLatin1Char('0'));
 }
 
 } // namespace zq

@@ -61,7 +61,7 @@ private:
         QString value;
     };
     qsizetype findSection(QStringView section) const; // index of the header line, -1 when none
-    qsizetype sectionEnd(qsizetype header) const;      // index past the section's last line
+    qsizetype sectionEnd(qsizetype header) const;     // index past the section's last line
     qsizetype findKey(qsizetype header, QStringView key) const;
 
     QList<Line> m_lines;
@@ -78,7 +78,8 @@ public:
 
     IniDocument read() const { return IniDocument::load(m_path); }
     // Several changes in one rewrite: loads, calls edit(doc), saves.
-    template <class F> void edit(F&& edit) const
+    template <class F>
+    void edit(F&& edit) const
     {
         IniDocument doc = IniDocument::load(m_path, true);
         edit(doc);

@@ -116,7 +116,8 @@ QString numberToText(double x)
     } else if (static_cast<int>(d.digits.size()) <= d.exp10 + 1) {
         out += d.digits + std::string(static_cast<size_t>(d.exp10 + 1 - static_cast<int>(d.digits.size())), '0');
     } else {
-        out += d.digits.substr(0, static_cast<size_t>(d.exp10 + 1)) + "." + d.digits.substr(static_cast<size_t>(d.exp10 + 1));
+        out += d.digits.substr(0, static_cast<size_t>(d.exp10 + 1)) + "."
+               + d.digits.substr(static_cast<size_t>(d.exp10 + 1));
     }
     return QString::fromLatin1(out.c_str());
 }
@@ -174,10 +175,16 @@ std::optional<double> parseNumber(QStringView text)
     if (s[i] == '+' || s[i] == '-')
         ++i;
     size_t digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+        ++i;
+        ++digits;
+    }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++digits; }
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0)
         return std::nullopt;
@@ -186,7 +193,10 @@ std::optional<double> parseNumber(QStringView text)
         if (i < s.size() && (s[i] == '+' || s[i] == '-'))
             ++i;
         size_t ed = 0;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) { ++i; ++ed; }
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
+            ++i;
+            ++ed;
+        }
         if (ed == 0)
             return std::nullopt;
     }

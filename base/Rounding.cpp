@@ -37,10 +37,7 @@ int roundToInt(double x)
     return static_cast<int>(r);
 }
 
-double roundHalfAway(double x)
-{
-    return std::round(x);
-}
+double roundHalfAway(double x) { return std::round(x); }
 
 int mmToPixels(double mm) { return roundToInt(mm * kPixelsPerMm); }
 double pixelsToMm(int px) { return px / kPixelsPerMm; }

@@ -7,14 +7,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 namespace zq {
 

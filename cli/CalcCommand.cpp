@@ -39,20 +39,19 @@ Var typedValue(const QString& text)
 }
 
 // Ordinary names reach the host upper-cased, cell addresses as typed.
-QString hostName(const QString& name)
-{
-    return name.startsWith(u'[') ? name : asciiUpper(name);
-}
+QString hostName(const QString& name) { return name.startsWith(u'[') ? name : asciiUpper(name); }
 
 QString resultText(const TecCalcResult& r)
 {
     switch (r.DataType) {
     case dtNumber: return QStringLiteral("number\t") + numberText15(r.NumValue);
     case dtString: return QStringLiteral("string\t") + r.StrValue;
-    case dtBoolean: return QStringLiteral("boolean\t") + (r.BoolValue ? QStringLiteral("true") : QStringLiteral("false"));
+    case dtBoolean:
+        return QStringLiteral("boolean\t") + (r.BoolValue ? QStringLiteral("true") : QStringLiteral("false"));
     case dtDateTime: return QStringLiteral("date\t") + formatDateTimeMs(r.DateValue);
     case dtDateRange:
-        return QStringLiteral("range\t") + formatDateTimeMs(r.DateValue) + QStringLiteral("..") + formatDateTimeMs(r.DateEnd);
+        return QStringLiteral("range\t") + formatDateTimeMs(r.DateValue) + QStringLiteral("..")
+               + formatDateTimeMs(r.DateEnd);
     case dtSet: return QStringLiteral("set\t") + r.SetValue.split(QStringLiteral("\r\n")).join(u'|');
     }
     return QString();

@@ -4,9 +4,9 @@
 // also works on read-only media.
 #include "Commands.h"
 
+#include "base/Error.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
-#include "base/Error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,22 +10,22 @@
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
+#include "base/Error.h"
 #include "base/Gbk.h"
 #include "library/TemplateLibrary.h"
-#include "records/PrintRecords.h"
-#include "store/DataFolder.h"
-#include "store/Settings.h"
-#include "base/Error.h"
 #include "model/NameValues.h"
 #include "model/ZqSNEdit.h"
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
+#include "records/PrintRecords.h"
+#include "store/DataFolder.h"
+#include "store/Settings.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace zq;
 

@@ -121,7 +121,8 @@ int runRender(const QStringList& args)
 {
     const Options o = parse(args, true, true);
     if (o.positional.size() != 1 || o.output.isEmpty())
-        throw Error(QStringLiteral("用法：zqbp-batch render TEMPLATE.tpl [-v VALUES] [--screen] [--dpi N] -o OUT.png|OUT.jpg|OUT.pdf"));
+        throw Error(QStringLiteral(
+            "用法：zqbp-batch render TEMPLATE.tpl [-v VALUES] [--screen] [--dpi N] -o OUT.png|OUT.jpg|OUT.pdf"));
     TZqTemplate t;
     loadTemplate(t, o.positional[0]);
     prepareValues(t, o.valueFiles);

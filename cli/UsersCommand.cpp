@@ -44,7 +44,8 @@ QString passwordFromStdin()
 
 int runUsers(const QStringList& args)
 {
-    const QString usage = QStringLiteral("用法：zqbp-batch users list | add NAME [--admin] | passwd NAME | remove NAME");
+    const QString usage = QStringLiteral(
+        "用法：zqbp-batch users list | add NAME [--admin] | passwd NAME | remove NAME");
     if (args.isEmpty())
         throw Error(usage);
     const QString& verb = args[0];

@@ -58,7 +58,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/zqbp-runtime-" + QByteArray::number(getuid());
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(QString::fromLocal8Bit(dir),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
     QGuiApplication app(argc, argv);
@@ -70,18 +71,12 @@ int main(int argc, char** argv)
     const QString verb = args.takeFirst();
     using Run = std::function<int(const QStringList&)>;
     const std::map<QString, Run> verbs = {
-        {QStringLiteral("build"), zq::cli::runBuild},
-        {QStringLiteral("dump"), zq::cli::runDump},
-        {QStringLiteral("render"), zq::cli::runRender},
-        {QStringLiteral("db"), zq::cli::runDb},
-        {QStringLiteral("eval"), zq::cli::runEval},
-        {QStringLiteral("calc"), zq::cli::runCalc},
-        {QStringLiteral("print"), zq::cli::runPrint},
-        {QStringLiteral("users"), zq::cli::runUsers},
-        {QStringLiteral("library"), zq::cli::runLibrary},
-        {QStringLiteral("order"), zq::cli::runOrder},
-        {QStringLiteral("clip"), zq::cli::runClip},
-        {QStringLiteral("paste"), zq::cli::runPaste},
+        {QStringLiteral("build"), zq::cli::runBuild},     {QStringLiteral("dump"), zq::cli::runDump},
+        {QStringLiteral("render"), zq::cli::runRender},   {QStringLiteral("db"), zq::cli::runDb},
+        {QStringLiteral("eval"), zq::cli::runEval},       {QStringLiteral("calc"), zq::cli::runCalc},
+        {QStringLiteral("print"), zq::cli::runPrint},     {QStringLiteral("users"), zq::cli::runUsers},
+        {QStringLiteral("library"), zq::cli::runLibrary}, {QStringLiteral("order"), zq::cli::runOrder},
+        {QStringLiteral("clip"), zq::cli::runClip},       {QStringLiteral("paste"), zq::cli::runPaste},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) {

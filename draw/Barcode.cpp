@@ -26,12 +26,20 @@ int digit(QChar c) { return c.unicode() - u'0'; }
 bool isNumericType(TzqBarcodType t)
 {
     switch (t) {
-    case bcCode_2_5_interleaved: case bcCode_2_5_industrial: case bcCode_2_5_matrix:
-    case bcCodeMSI: case bcCodePostNet: case bcCodeEAN8: case bcCodeEAN13: case bcCodeUPC_A:
-    case bcCodeUPC_E0: case bcCodeUPC_E1: case bcCodeUPC_Supp2: case bcCodeUPC_Supp5: case bcCodeEAN128C:
-        return true;
-    default:
-        return false;
+    case bcCode_2_5_interleaved:
+    case bcCode_2_5_industrial:
+    case bcCode_2_5_matrix:
+    case bcCodeMSI:
+    case bcCodePostNet:
+    case bcCodeEAN8:
+    case bcCodeEAN13:
+    case bcCodeUPC_A:
+    case bcCodeUPC_E0:
+    case bcCodeUPC_E1:
+    case bcCodeUPC_Supp2:
+    case bcCodeUPC_Supp5:
+    case bcCodeEAN128C: return true;
+    default: return false;
     }
 }
 
@@ -51,10 +59,7 @@ QString trimmed(const QString& s)
     return s.mid(b, e - b);
 }
 
-QString padTo(const QString& s, qsizetype n)
-{
-    return s.size() >= n ? s : QString(n - s.size(), u'0') + s;
-}
+QString padTo(const QString& s, qsizetype n) { return s.size() >= n ? s : QString(n - s.size(), u'0') + s; }
 
 QString withCheckDigit(const QString& s, TzqCheckSumMethod m)
 {
@@ -123,10 +128,10 @@ std::string matrix2of5(const QString& t)
 // ---- Code 39 ----
 const QString kCode39Chars = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%");
 // Nine elements, bit set = wide; the last entry is the start/stop character "*".
-const unsigned kCode39[44] = {
-    0x034, 0x121, 0x061, 0x160, 0x031, 0x130, 0x070, 0x025, 0x124, 0x064, 0x109, 0x049, 0x148, 0x019, 0x118,
-    0x058, 0x00D, 0x10C, 0x04C, 0x01C, 0x103, 0x043, 0x142, 0x013, 0x112, 0x052, 0x007, 0x106, 0x046, 0x016,
-    0x181, 0x0C1, 0x1C0, 0x091, 0x190, 0x0D0, 0x085, 0x184, 0x0C4, 0x0A8, 0x0A2, 0x08A, 0x02A, 0x094};
+const unsigned kCode39[44] = {0x034, 0x121, 0x061, 0x160, 0x031, 0x130, 0x070, 0x025, 0x124, 0x064, 0x109,
+                              0x049, 0x148, 0x019, 0x118, 0x058, 0x00D, 0x10C, 0x04C, 0x01C, 0x103, 0x043,
+                              0x142, 0x013, 0x112, 0x052, 0x007, 0x106, 0x046, 0x016, 0x181, 0x0C1, 0x1C0,
+                              0x091, 0x190, 0x0D0, 0x085, 0x184, 0x0C4, 0x0A8, 0x0A2, 0x08A, 0x02A, 0x094};
 
 // Characters outside the set are left out, from the bars and from the text shown.
 std::string code39(const QString& data, bool checksum, QString* shown)
@@ -188,12 +193,12 @@ QString fullAscii(char16_t c)
 // ---- Code 93 ----
 // The shift characters ($), (%), (/), (+) are written "[", "]", "{", "}".
 const QString kCode93Chars = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%[]{}");
-const char* const kCode93[47] = {
-    "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114", "131211", "141111",
-    "211113", "211212", "211311", "221112", "221211", "231111", "112113", "112212", "112311", "122112",
-    "132111", "111123", "111222", "111321", "121122", "131121", "212112", "212211", "211122", "211221",
-    "221121", "222111", "112122", "112221", "122121", "123111", "121131", "311112", "311211", "321111",
-    "112131", "113121", "211131", "121221", "312111", "311121", "122211"};
+const char* const kCode93[47] = {"131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114",
+                                 "131211", "141111", "211113", "211212", "211311", "221112", "221211", "231111",
+                                 "112113", "112212", "112311", "122112", "132111", "111123", "111222", "111321",
+                                 "121122", "131121", "212112", "212211", "211122", "211221", "221121", "222111",
+                                 "112122", "112221", "122121", "123111", "121131", "311112", "311211", "321111",
+                                 "112131", "113121", "211131", "121221", "312111", "311121", "122211"};
 
 std::string code93(const QString& data)
 {
@@ -225,26 +230,28 @@ std::string code93(const QString& data)
 
 // ---- Code 128 ----
 const char* const kCode128[106] = {
-    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
-    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
-    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
-    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
-    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
-    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
-    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
-    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
-    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
-    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
-    "114131", "311141", "411131", "211412", "211214", "211232"};
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213", "221312",
+    "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132", "221231", "213212",
+    "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211", "212123", "212321", "232121",
+    "111323", "131123", "131321", "112313", "132113", "132311", "211313", "231113", "231311", "112133", "112331",
+    "132131", "113123", "113321", "133121", "313121", "211331", "231131", "213113", "213311", "213131", "311123",
+    "311321", "331121", "312113", "312311", "332111", "314111", "221411", "431111", "111224", "111422", "121124",
+    "121421", "141122", "141221", "112214", "112412", "122114", "122411", "142112", "142211", "241211", "221114",
+    "413111", "241112", "134111", "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112",
+    "421211", "212141", "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311",
+    "113141", "114131", "311141", "411131", "211412", "211214", "211232"};
 constexpr int kFnc1 = 102;
 
 std::string code128(TzqBarcodType typ, const QString& data, QString* shown)
 {
     int start;
     switch (typ) {
-    case bcCode128A: case bcCodeEAN128A: start = 103; break;
-    case bcCode128B: case bcCodeEAN128B: start = 104; break;
-    case bcCode128C: case bcCodeEAN128C: start = 105; break;
+    case bcCode128A:
+    case bcCodeEAN128A: start = 103; break;
+    case bcCode128B:
+    case bcCodeEAN128B: start = 104; break;
+    case bcCode128C:
+    case bcCodeEAN128C: start = 105; break;
     default: fail(QStringLiteral("%1: wrong BarcodeType in Code_128").arg(kClassName));
     }
     std::vector<int> values;
@@ -299,9 +306,12 @@ bool barcodeCharactersFit(TzqBarcodType typ, QStringView text)
     auto all = [&](auto ok) { return std::all_of(text.begin(), text.end(), [&](QChar c) { return ok(c.unicode()); }); };
     switch (typ) {
     case bcCode39: return all([](char16_t c) { return kCode39Chars.contains(QChar(c)); });
-    case bcCode39Extended: case bcCode93Extended: return all([](char16_t c) { return c < 128; });
-    case bcCode128A: case bcCodeEAN128A: return all([](char16_t c) { return c <= 95; });
-    case bcCode128B: case bcCodeEAN128B: return all([](char16_t c) { return c >= 32 && c <= 127; });
+    case bcCode39Extended:
+    case bcCode93Extended: return all([](char16_t c) { return c < 128; });
+    case bcCode128A:
+    case bcCodeEAN128A: return all([](char16_t c) { return c <= 95; });
+    case bcCode128B:
+    case bcCodeEAN128B: return all([](char16_t c) { return c >= 32 && c <= 127; });
     default: return true; // the other symbologies refuse what they cannot encode
     }
 }
@@ -427,18 +437,12 @@ QString upcEExpanded(QChar numberSystem, QStringView d)
     const QString s = d.toString();
     QString body;
     switch (digit(d[5])) {
-    case 0: case 1: case 2:
-        body = s.mid(0, 2) + s[5] + QStringLiteral("0000") + s.mid(2, 3);
-        break;
-    case 3:
-        body = s.mid(0, 3) + QStringLiteral("00000") + s.mid(3, 2);
-        break;
-    case 4:
-        body = s.mid(0, 4) + QStringLiteral("00000") + s[4];
-        break;
-    default:
-        body = s.mid(0, 5) + QStringLiteral("0000") + s[5];
-        break;
+    case 0:
+    case 1:
+    case 2: body = s.mid(0, 2) + s[5] + QStringLiteral("0000") + s.mid(2, 3); break;
+    case 3: body = s.mid(0, 3) + QStringLiteral("00000") + s.mid(3, 2); break;
+    case 4: body = s.mid(0, 4) + QStringLiteral("00000") + s[4]; break;
+    default: body = s.mid(0, 5) + QStringLiteral("0000") + s[5]; break;
     }
     return QString(numberSystem) + body;
 }
@@ -526,8 +530,8 @@ int moduleStringWidth(const std::string& modules, const std::array<int, 4>& w)
     return int(total);
 }
 
-BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checksum, TzqCheckSumMethod method,
-                             int modul, double ratio)
+BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checksum, TzqCheckSumMethod method, int modul,
+                             double ratio)
 {
     if (typ < 0 || typ > bcCodeEAN128C)
         fail(QStringLiteral("%1: wrong BarcodeType").arg(kClassName));
@@ -560,15 +564,9 @@ BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checks
             t.prepend(u'0');
         r.modules = interleaved2of5(t);
         break;
-    case bcCode_2_5_industrial:
-        r.modules = industrial2of5(t);
-        break;
-    case bcCode_2_5_matrix:
-        r.modules = matrix2of5(t);
-        break;
-    case bcCode39:
-        r.modules = code39(t, checksum, &t);
-        break;
+    case bcCode_2_5_industrial: r.modules = industrial2of5(t); break;
+    case bcCode_2_5_matrix: r.modules = matrix2of5(t); break;
+    case bcCode39: r.modules = code39(t, checksum, &t); break;
     case bcCode39Extended: {
         QString expanded, kept;
         for (QChar c : t)
@@ -580,17 +578,17 @@ BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checks
         t = kept;
         break;
     }
-    case bcCode128A: case bcCode128B: case bcCode128C:
-        r.modules = code128(typ, t, &t);
-        break;
-    case bcCodeEAN128A: case bcCodeEAN128B: case bcCodeEAN128C:
+    case bcCode128A:
+    case bcCode128B:
+    case bcCode128C: r.modules = code128(typ, t, &t); break;
+    case bcCodeEAN128A:
+    case bcCodeEAN128B:
+    case bcCodeEAN128C:
         if (checksum)
             t = withCheckDigit(t, method);
         r.modules = code128(typ, t, &t);
         break;
-    case bcCode93:
-        r.modules = code93(t);
-        break;
+    case bcCode93: r.modules = code93(t); break;
     case bcCode93Extended: {
         QString expanded;
         for (QChar c : t) {
@@ -608,15 +606,9 @@ BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checks
         r.modules = code93(expanded);
         break;
     }
-    case bcCodeMSI:
-        r.modules = msi(t);
-        break;
-    case bcCodePostNet:
-        r.modules = postNet(t);
-        break;
-    case bcCodeCodabar:
-        r.modules = codabar(t);
-        break;
+    case bcCodeMSI: r.modules = msi(t); break;
+    case bcCodePostNet: r.modules = postNet(t); break;
+    case bcCodeCodabar: r.modules = codabar(t); break;
     case bcCodeEAN8:
         t = checksum ? withCheckDigit(padTo(t, 7).right(7), method) : padTo(t, 8);
         if (t.size() != 8)
@@ -643,7 +635,8 @@ BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checks
             badLength("UPCA");
         r.modules = upcA(t);
         break;
-    case bcCodeUPC_E0: case bcCodeUPC_E1:
+    case bcCodeUPC_E0:
+    case bcCodeUPC_E1:
         // The check digit is the one of the UPC-A number the six digits stand
         // for; up to six digits are the number itself, a seventh is renewed.
         // Without a computed check digit the seventh digit is taken as it is.
@@ -762,9 +755,7 @@ void TzqBarcod::Draw(Canvas& canvas, const QRect& r, bool withText)
     std::vector<TextGroup> groups;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     switch (Typ) {
-    case bcCodeEAN8:
-        groups = {{0, 4, 3, 3, 30}, {4, 4, 35, 35, W - 4}};
-        break;
+    case bcCodeEAN8: groups = {{0, 4, 3, 3, 30}, {4, 4, 35, 35, W - 4}}; break;
     case bcCodeEAN13:
         if (t[0] != u'0')
             groups.push_back({0, 1, -8, -8, -2});
@@ -774,12 +765,9 @@ void TzqBarcod::Draw(Canvas& canvas, const QRect& r, bool withText)
     case bcCodeUPC_A:
         groups = {{0, 1, -8, -8, -2}, {1, 5, 10, 10, 44}, {6, 5, 49, 49, 83}, {11, 1, W + 1, W + 1, W + 8}};
         break;
-    case bcCodeUPC_E0: case bcCodeUPC_E1:
-        groups = {{0, 6, 3, 3, 44}, {6, 1, W + 1, W + 1, W + 8}};
-        break;
-    default:
-        groups = {{0, int(t.size()), nan, 0, W - 1}};
-        break;
+    case bcCodeUPC_E0:
+    case bcCodeUPC_E1: groups = {{0, 6, 3, 3, 44}, {6, 1, W + 1, W + 1, W + 8}}; break;
+    default: groups = {{0, int(t.size()), nan, 0, W - 1}}; break;
     }
 
     LogFont f;

@@ -46,15 +46,15 @@ enum TzqCheckSumMethod : int { csmNone = 0, csmModulo10 = 1 };
 // width w1..w4, 'A'..'D' short bars (two fifths of the height) of width w1..w4.
 struct BarcodeModules {
     std::string modules;
-    QString text;              // the text as encoded and shown: padded, check digit added
-    double ratio = 2.0;        // the wide-to-narrow ratio after clamping
-    std::array<int, 4> w{};    // module widths w1..w4
-    int width = 0;             // natural width: sum of the module widths
+    QString text;           // the text as encoded and shown: padded, check digit added
+    double ratio = 2.0;     // the wide-to-narrow ratio after clamping
+    std::array<int, 4> w{}; // module widths w1..w4
+    int width = 0;          // natural width: sum of the module widths
 };
 
 // Encodes a text; a pure function of its arguments. Throws zq::Error.
-BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checksum,
-                             TzqCheckSumMethod method, int modul = 1, double ratio = 2.0);
+BarcodeModules encodeBarcode(TzqBarcodType typ, const QString& text, bool checksum, TzqCheckSumMethod method,
+                             int modul = 1, double ratio = 2.0);
 
 // Whether every character of the text has a place in the symbology. The
 // encoder leaves out (Code 39) or turns into spaces (Code 128) characters it
@@ -75,8 +75,8 @@ public:
     TzqBarcodType Typ = bcCodeEAN13;
     bool Checksum = false;
     TzqCheckSumMethod CheckSumMethod = csmModulo10;
-    double Angle = 0;  // degrees counter-clockwise, taken to the nearest quarter turn
-    int Height = 0;    // bar height in barcode units, set by Draw
+    double Angle = 0; // degrees counter-clockwise, taken to the nearest quarter turn
+    int Height = 0;   // bar height in barcode units, set by Draw
     zq::Color Color = kWhite;
     zq::Color ColorBar = kBlack;
 

@@ -12,8 +12,8 @@ Color resolveColor(Color c)
         return c & 0xFFFFFFu;
     // The usual system colours of a light desktop theme.
     switch (c & 0xFF) {
-    case 5:  return 0xFFFFFF; // window
-    case 8:  return 0x000000; // window text
+    case 5: return 0xFFFFFF;  // window
+    case 8: return 0x000000;  // window text
     case 15: return 0xF0F0F0; // button face
     case 16: return 0xA0A0A0; // button shadow
     case 20: return 0xFFFFFF; // button highlight
@@ -46,9 +46,9 @@ void DrawPipe(Canvas& dc, const QRect& rect, Color a, int shape, Color b)
     const Color pens[6] = {m1, m2, b, m2, m1, a};
     const int L = rect.left(), T = rect.top(), R = rect.left() + rect.width(), Bo = rect.top() + rect.height();
     const int cx = L + idiv(R - L - 6, 2), cy = T + idiv(Bo - T - 6, 2);
-    static const int rise[6] = {4, 3, 2, 3, 4, 5};      // staggered branch ends of the tees
-    static const int fall[6] = {1, 2, 3, 2, 1, 0};      // cross: upper branch
-    static const int fall2[6] = {5, 4, 3, 4, 5, 6};     // cross: lower branch
+    static const int rise[6] = {4, 3, 2, 3, 4, 5};  // staggered branch ends of the tees
+    static const int fall[6] = {1, 2, 3, 2, 1, 0};  // cross: upper branch
+    static const int fall2[6] = {5, 4, 3, 4, 5, 6}; // cross: lower branch
 
     CanvasSaver keep(dc);
     for (int k = 0; k < 6; ++k) {
@@ -63,7 +63,9 @@ void DrawPipe(Canvas& dc, const QRect& rect, Color a, int shape, Color b)
         case 7: runs = {{{L, Bo - 5 + k}, {R, Bo - 5 + k}}, {{cx + k, T}, {cx + k, Bo - rise[k]}}}; break;
         case 8: runs = {{{L + k, T}, {L + k, Bo}}, {{L + rise[k], cy + k}, {R, cy + k}}}; break;
         case 9:
-            runs = {{{L, cy + k}, {R, cy + k}}, {{cx + k, T}, {cx + k, cy + fall[k]}}, {{cx + k, cy + fall2[k]}, {cx + k, Bo}}};
+            runs = {{{L, cy + k}, {R, cy + k}},
+                    {{cx + k, T}, {cx + k, cy + fall[k]}},
+                    {{cx + k, cy + fall2[k]}, {cx + k, Bo}}};
             break;
         case 100: runs = {{{L, cy + k}, {R, cy + k}}}; break;
         case 200: runs = {{{cx + k, T}, {cx + k, Bo}}}; break;

@@ -139,16 +139,15 @@ void outputChars(Canvas& dc, const Measured& m, int x, int y, int spacing)
     dc.textOutChars(m.chars, at);
 }
 
-void placeLine(Canvas& dc, Advances& advance, const QRect& rect, int horzAlign, const QString& line, int y,
-               int spacing)
+void placeLine(Canvas& dc, Advances& advance, const QRect& rect, int horzAlign, const QString& line, int y, int spacing)
 {
     const Measured m = measure(advance, line, spacing);
     const int x = alignedStart(rect.left(), rect.left() + rect.width(), m.width, horzAlign, false);
     outputChars(dc, m, x, y, spacing);
 }
 
-void placeLines(Canvas& dc, Advances& advance, const QRect& rect, int horzAlign, const QStringList& lines,
-                int height, int lineSpacing, int charSpacing, int vertAlign)
+void placeLines(Canvas& dc, Advances& advance, const QRect& rect, int horzAlign, const QStringList& lines, int height,
+                int lineSpacing, int charSpacing, int vertAlign)
 {
     int y = alignedStart(rect.top(), rect.top() + rect.height(), height, vertAlign, true);
     const int cell = cellHeight(dc);
@@ -184,8 +183,8 @@ int WrapTextLines(Canvas& dc, const QRect& rect, int charSpacing, QStringList& l
     return wrapText(dc, advance, rect, charSpacing, lines, splitLines(text), lineSpacing);
 }
 
-void DrawTextLines(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int lineSpacing,
-                   int charSpacing, int vertAlign)
+void DrawTextLines(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int lineSpacing, int charSpacing,
+                   int vertAlign)
 {
     CanvasSaver keep(dc);
     dc.setClipRect(rect);
@@ -196,8 +195,7 @@ void DrawTextLines(Canvas& dc, const QRect& rect, int horzAlign, const QString& 
 }
 
 void DrawTextLinesFit(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int lineSpacing,
-                      int charSpacing, double fontSize, bool italic, bool bold, const QString& faceName,
-                      int vertAlign)
+                      int charSpacing, double fontSize, bool italic, bool bold, const QString& faceName, int vertAlign)
 {
     if (rect.width() == 0 || rect.height() == 0)
         return;
@@ -409,9 +407,9 @@ bool PointInPolygon(const std::array<QPoint, 4>& poly, QPoint p)
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
         const QPoint a = poly[i], b = poly[j];
         const long long cross = static_cast<long long>(b.x() - a.x()) * (p.y() - a.y())
-                              - static_cast<long long>(b.y() - a.y()) * (p.x() - a.x());
+                                - static_cast<long long>(b.y() - a.y()) * (p.x() - a.x());
         const bool between = std::min(a.y(), b.y()) <= p.y() && p.y() <= std::max(a.y(), b.y())
-                          && std::min(a.x(), b.x()) <= p.x() && p.x() <= std::max(a.x(), b.x());
+                             && std::min(a.x(), b.x()) <= p.x() && p.x() <= std::max(a.x(), b.x());
         if (cross == 0 && between)
             return true;
         if ((a.y() > p.y()) != (b.y() > p.y())) {

@@ -18,15 +18,13 @@ namespace zq {
 // rectangle's width. Returns the total height; uses the current font.
 int WrapTextLines(Canvas& dc, const QRect& rect, int charSpacing, QStringList& lines, const QString& text,
                   int lineSpacing);
-void DrawTextLines(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int lineSpacing,
-                   int charSpacing, int vertAlign);
+void DrawTextLines(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int lineSpacing, int charSpacing,
+                   int vertAlign);
 // Shrinks the font (bisection over the scale) until the wrapped text fits the height.
 void DrawTextLinesFit(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int lineSpacing,
-                      int charSpacing, double fontSize, bool italic, bool bold, const QString& faceName,
-                      int vertAlign);
+                      int charSpacing, double fontSize, bool italic, bool bold, const QString& faceName, int vertAlign);
 // One line; CR LF pairs are removed, a lone CR or LF is drawn like any character.
-void DrawTextLine(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int charSpacing,
-                  int vertAlign);
+void DrawTextLine(Canvas& dc, const QRect& rect, int horzAlign, const QString& text, int charSpacing, int vertAlign);
 // One line shrunk in 5 % steps: mode 0 narrows the characters, any other scales the font.
 void DrawTextLineFit(Canvas& dc, const QRect& rect, int horzAlign, int mode, const QString& text, int charSpacing,
                      double fontSize, bool italic, bool bold, const QString& faceName, int vertAlign);

@@ -29,11 +29,21 @@ constexpr int kMaxDepth = 200;
 bool isTerminator(char16_t c)
 {
     switch (c) {
-    case u' ': case u'"': case u'&': case u'\'': case u'(': case u')': case u'*':
-    case u'+': case u',': case u'-': case u'/': case u'<': case u'=': case u'>':
-        return true;
-    default:
-        return false;
+    case u' ':
+    case u'"':
+    case u'&':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'/':
+    case u'<':
+    case u'=':
+    case u'>': return true;
+    default: return false;
     }
 }
 
@@ -42,7 +52,7 @@ struct Keyword {
     TecOperator op;
 };
 constexpr Keyword kKeywords[] = {
-    {u"并且", opAnd}, {u"或者", opOr}, {u"不满足", opNot}, {u"介于", opBetween}, {u"属于", opIn},
+    {u"并且", opAnd},     {u"或者", opOr},   {u"不满足", opNot},   {u"介于", opBetween},  {u"属于", opIn},
     {u"不属于", opNotIn}, {u"形如", opLike}, {u"无值", opNoValue}, {u"有值", opHasValue},
 };
 
@@ -59,12 +69,17 @@ constexpr Keyword kKeywords[] = {
 bool isNumericVariant(const QVariant& v)
 {
     switch (v.metaType().id()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Short: case QMetaType::UShort:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
     }
 }
 
@@ -154,12 +169,9 @@ int compareValues(const TecSymbol& a, const TecSymbol& b)
 {
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (a.DataType) {
-    case dtNumber:
-        return cmp(a.NumValue, b.NumValue);
-    case dtDateTime:
-        return cmp(a.DateValue, b.DateValue);
-    case dtBoolean:
-        return cmp(int(a.BoolValue), int(b.BoolValue));
+    case dtNumber: return cmp(a.NumValue, b.NumValue);
+    case dtDateTime: return cmp(a.DateValue, b.DateValue);
+    case dtBoolean: return cmp(int(a.BoolValue), int(b.BoolValue));
     default: {
         // Unsigned GBK bytes, case-sensitive; a proper prefix is smaller.
         const QByteArray x = toGbk(a.StrValue), y = toGbk(b.StrValue);
@@ -171,7 +183,6 @@ int compareValues(const TecSymbol& a, const TecSymbol& b)
 } // namespace
 
 // ---------------------------------------------------------------- helpers
-
 
 QString numberText15(double x)
 {
@@ -211,10 +222,7 @@ int truncArg(double x)
     return static_cast<int>(t);
 }
 
-std::int64_t roundArg(double x)
-{
-    return roundToInt64(x);
-}
+std::int64_t roundArg(double x) { return roundToInt64(x); }
 
 double checkFinite(double x)
 {
@@ -228,12 +236,9 @@ double checkFinite(double x)
 QString memberText(const TecSymbol& s)
 {
     switch (s.DataType) {
-    case dtNumber:
-        return numberText15(s.NumValue);
-    case dtDateTime:
-        return dateTimeText(s.DateValue);
-    default:
-        return s.StrValue;
+    case dtNumber: return numberText15(s.NumValue);
+    case dtDateTime: return dateTimeText(s.DateValue);
+    default: return s.StrValue;
     }
 }
 
@@ -245,9 +250,7 @@ TecException::TecException(const TecSymbol* symbol, const QString& token, int po
     : Error(symbol ? message + kCrLf + QStringLiteral("出错位置: ") + QString::number(symbol->Pos) + kCrLf
                          + QStringLiteral("出错符号: ") + symbol->Text
                    : message),
-      m_pos(symbol ? symbol->Pos : pos),
-      m_token(symbol ? symbol->Text : token),
-      m_base(message)
+      m_pos(symbol ? symbol->Pos : pos), m_token(symbol ? symbol->Text : token), m_base(message)
 {
 }
 
@@ -255,8 +258,8 @@ TecException::TecException(const TecSymbol* symbol, const QString& token, int po
 
 TecFunction::TecFunction(const QString& name, int minArgs, int maxArgs, TecFunctionCategory category,
                          const QString& usage, const QString& description, bool sqlOnly)
-    : Name(name), Help(usage + kCrLf + description), MinArgs(minArgs), MaxArgs(maxArgs),
-      Category(category), SqlOnly(sqlOnly)
+    : Name(name), Help(usage + kCrLf + description), MinArgs(minArgs), MaxArgs(maxArgs), Category(category),
+      SqlOnly(sqlOnly)
 {
 }
 
@@ -264,9 +267,9 @@ void TecFunction::CheckArgCount(const TecSymbol& call) const
 {
     if (MinArgs != MaxArgs) {
         if (call.ArgCount < MinArgs || call.ArgCount > MaxArgs)
-            raise(call, QStringLiteral("函数 %1 调用错误, 需要 %2 ~ %3 个参数, 实际提供 %4 个参数")
-                            .arg(Name, QString::number(MinArgs), QString::number(MaxArgs),
-                                 QString::number(call.ArgCount)));
+            raise(call,
+                  QStringLiteral("函数 %1 调用错误, 需要 %2 ~ %3 个参数, 实际提供 %4 个参数")
+                      .arg(Name, QString::number(MinArgs), QString::number(MaxArgs), QString::number(call.ArgCount)));
     } else if (call.ArgCount != MinArgs) {
         raise(call, QStringLiteral("函数 %1 调用错误, 需要 %2 个参数, 实际提供 %3 个参数")
                         .arg(Name, QString::number(MinArgs), QString::number(call.ArgCount)));
@@ -311,10 +314,7 @@ bool TecFunction::beginResult(const TecSymbol& call, TecSymbol& result, TecDataT
     return true;
 }
 
-void TecFunction::typeError(const TecSymbol& call) const
-{
-    raise(call, QStringLiteral("函数参数类型错误"));
-}
+void TecFunction::typeError(const TecSymbol& call) const { raise(call, QStringLiteral("函数参数类型错误")); }
 
 void TecFunction::requireType(const TecSymbol& call, const TecSymbol& arg, TecDataType type) const
 {
@@ -416,9 +416,9 @@ bool TecExpCalc::scanToken(TecSymbol& cur)
         const qsizetype close = e.indexOf(u'"', start + 1);
         if (close < 0) {
             const QString lit = e.mid(start);
-            throw TecException(nullptr, lit, cur.Pos,
-                               QStringLiteral("%1 处字符串 %2 无效, 字符串必须使用双引号")
-                                   .arg(QString::number(cur.Pos), lit));
+            throw TecException(
+                nullptr, lit, cur.Pos,
+                QStringLiteral("%1 处字符串 %2 无效, 字符串必须使用双引号").arg(QString::number(cur.Pos), lit));
         }
         cur.Kind = skOperand;
         cur.Known = true;
@@ -473,8 +473,7 @@ bool TecExpCalc::scanToken(TecSymbol& cur)
         askHost(cur);
         return true;
     }
-    default:
-        break;
+    default: break;
     }
 
     const qsizetype end = runEnd();
@@ -658,8 +657,7 @@ int TecExpCalc::convertLevel(const TecSymbol* owner, int depth)
             state = 0;
             break;
         }
-        case skRightParen:
-            goto done;
+        case skRightParen: goto done;
         }
     }
 done:
@@ -679,21 +677,11 @@ void TecExpCalc::fetchValue(TecSymbol& sym) const
     QVariant v;
     OnGetVariableValue(sym.VarName, sym.OwnerText, v, sym.DataType);
     switch (sym.DataType) {
-    case dtNumber:
-        sym.NumValue = variantToNumber(v);
-        break;
-    case dtDateTime:
-        sym.DateValue = variantToDate(v);
-        break;
-    case dtString:
-        sym.StrValue = variantToText(v);
-        break;
-    case dtSet:
-        sym.SetValue = variantToText(v);
-        break;
-    case dtBoolean:
-        sym.BoolValue = variantToBool(v);
-        break;
+    case dtNumber: sym.NumValue = variantToNumber(v); break;
+    case dtDateTime: sym.DateValue = variantToDate(v); break;
+    case dtString: sym.StrValue = variantToText(v); break;
+    case dtSet: sym.SetValue = variantToText(v); break;
+    case dtBoolean: sym.BoolValue = variantToBool(v); break;
     case dtDateRange:
         if (!parseRange(variantToText(v), sym.DateValue, sym.DateEnd))
             conversionError(v, QStringLiteral("时间段"));
@@ -720,7 +708,10 @@ void TecExpCalc::applyOperator(const TecSymbol& op, TecStack& stack, bool checkO
     bool ok = false;
     TecDataType resultType = dtBoolean;
     switch (op.Op) {
-    case opAdd: case opSub: case opMul: case opDiv:
+    case opAdd:
+    case opSub:
+    case opMul:
+    case opDiv:
         ok = is(a, mNumber) && is(b, mNumber);
         resultType = dtNumber;
         break;
@@ -732,28 +723,24 @@ void TecExpCalc::applyOperator(const TecSymbol& op, TecStack& stack, bool checkO
         ok = is(a, mString) && is(b, mString);
         resultType = dtString;
         break;
-    case opEq: case opNe: case opGt: case opGe: case opLt: case opLe:
+    case opEq:
+    case opNe:
+    case opGt:
+    case opGe:
+    case opLt:
+    case opLe:
         // Ranges and sets have no order; comparing them is a type error.
         ok = a.DataType == b.DataType && is(a, mNumber | mString | mBoolean | mDateTime);
         break;
-    case opAnd: case opOr:
-        ok = is(a, mBoolean) && is(b, mBoolean);
-        break;
-    case opNot:
-        ok = is(a, mBoolean);
-        break;
-    case opBetween:
-        ok = is(a, mDateTime) && is(b, mDateRange);
-        break;
-    case opIn: case opNotIn:
-        ok = is(a, mNumber | mString | mDateTime) && is(b, mSet);
-        break;
-    case opLike:
-        ok = is(a, mString) && is(b, mString);
-        break;
-    case opNoValue: case opHasValue:
-        ok = true;
-        break;
+    case opAnd:
+    case opOr: ok = is(a, mBoolean) && is(b, mBoolean); break;
+    case opNot: ok = is(a, mBoolean); break;
+    case opBetween: ok = is(a, mDateTime) && is(b, mDateRange); break;
+    case opIn:
+    case opNotIn: ok = is(a, mNumber | mString | mDateTime) && is(b, mSet); break;
+    case opLike: ok = is(a, mString) && is(b, mString); break;
+    case opNoValue:
+    case opHasValue: ok = true; break;
     }
     if (!ok)
         raise(op, QStringLiteral("数据类型矛盾"));
@@ -790,7 +777,8 @@ void TecExpCalc::applyOperator(const TecSymbol& op, TecStack& stack, bool checkO
         case opOr: r.BoolValue = a.BoolValue || b.BoolValue; break;
         case opNot: r.BoolValue = !a.BoolValue; break;
         case opBetween: r.BoolValue = a.DateValue >= b.DateValue && a.DateValue <= b.DateEnd; break;
-        case opIn: case opNotIn: {
+        case opIn:
+        case opNotIn: {
             const QString text = memberText(a);
             bool found = false;
             for (QStringView line : QStringView(b.SetValue).split(kCrLf))
@@ -804,7 +792,8 @@ void TecExpCalc::applyOperator(const TecSymbol& op, TecStack& stack, bool checkO
         // The right operand is the text searched; matching QString keeps characters whole.
         case opLike: r.BoolValue = b.StrValue.contains(a.StrValue); break;
         // Kept as the engine has always answered: both yield false.
-        case opNoValue: case opHasValue: r.BoolValue = false; break;
+        case opNoValue:
+        case opHasValue: r.BoolValue = false; break;
         }
     }
     stack.push_back(std::move(r));
@@ -834,12 +823,8 @@ void TecExpCalc::run(const std::vector<TecSymbol>& postfix, bool checkOnly, TecC
     stack.reserve(postfix.size());
     for (const TecSymbol& tok : postfix) {
         switch (tok.Kind) {
-        case skOperand:
-            stack.push_back(tok);
-            break;
-        case skOperator:
-            applyOperator(tok, stack, checkOnly);
-            break;
+        case skOperand: stack.push_back(tok); break;
+        case skOperator: applyOperator(tok, stack, checkOnly); break;
         case skFunction: {
             const TecFunction* f = tok.Func ? tok.Func : m_functions.Find(tok.FuncName);
             if (!f)
@@ -847,8 +832,7 @@ void TecExpCalc::run(const std::vector<TecSymbol>& postfix, bool checkOnly, TecC
             f->Execute(tok, stack, checkOnly);
             break;
         }
-        default:
-            throw TecException(nullptr, QString(), -1, QStringLiteral("内部错误"));
+        default: throw TecException(nullptr, QString(), -1, QStringLiteral("内部错误"));
         }
     }
     if (stack.empty() || stack.back().Kind != skOperand)

@@ -70,12 +70,12 @@ class TecFunction;
 // One record for tokens, postfix entries and values on the evaluation stack.
 struct TecSymbol {
     TecSymbolKind Kind = skOperand;
-    int Pos = 0;          // 1-based position in GBK bytes
-    QString Text;         // as typed (literals with their quotes, cells with brackets)
+    int Pos = 0;  // 1-based position in GBK bytes
+    QString Text; // as typed (literals with their quotes, cells with brackets)
     TecOperator Op = opAdd;
-    QString FuncName;     // upper-cased (functions only)
+    QString FuncName; // upper-cased (functions only)
     int ArgCount = 0;
-    bool Known = false;   // false: a variable whose value has not been fetched
+    bool Known = false; // false: a variable whose value has not been fetched
     QString VarName;
     TecDataType DataType = dtNumber;
     double NumValue = 0;
@@ -136,15 +136,14 @@ class TecExpCalc;
 
 class TecFunction {
 public:
-    TecFunction(const QString& name, int minArgs, int maxArgs, TecFunctionCategory category,
-                const QString& usage, const QString& description, bool sqlOnly = false);
+    TecFunction(const QString& name, int minArgs, int maxArgs, TecFunctionCategory category, const QString& usage,
+                const QString& description, bool sqlOnly = false);
     virtual ~TecFunction() = default;
     TecFunction(const TecFunction&) = delete;
     TecFunction& operator=(const TecFunction&) = delete;
 
     // Computes one call; Params are the arguments in call order.
-    virtual void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly,
-                      TecSymbol& result) const = 0;
+    virtual void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const = 0;
     // The types argument `index` may have.
     virtual TecTypeMask ParamTypes(const TParaAr& params, int index) const = 0;
     // Checks call.ArgCount while the formula is converted to postfix.
@@ -200,8 +199,8 @@ public:
     using CheckVariable = std::function<void(const QString& varName, bool& exists, TecDataType& dataType)>;
     // Evaluation time: the value of a variable occurrence. ownerFunction is the text of the
     // call in whose argument list it stands (statistical calls answer with an aggregate).
-    using GetVariableValue = std::function<void(const QString& varName, const QString& ownerFunction,
-                                                QVariant& value, TecDataType dataType)>;
+    using GetVariableValue = std::function<void(const QString& varName, const QString& ownerFunction, QVariant& value,
+                                                TecDataType dataType)>;
 
     TecExpCalc();
     TecExpCalc(const TecExpCalc&) = delete;

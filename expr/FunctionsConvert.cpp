@@ -52,20 +52,34 @@ QString formatDateTime(double serial, QStringView pattern)
         return true;
     };
     while (i < pattern.size()) {
-        if (takes(u"yyyy")) out += num(p.year, 4);
-        else if (takes(u"ampm")) out += p.hour < 12 ? QStringLiteral("上午") : QStringLiteral("下午");
-        else if (takes(u"mm")) out += num(p.month, 2);
-        else if (takes(u"m")) out += num(p.month, 1);
-        else if (takes(u"dd")) out += num(p.day, 2);
-        else if (takes(u"d")) out += num(p.day, 1);
-        else if (takes(u"hh")) out += num(hour, 2);
-        else if (takes(u"h")) out += num(hour, 1);
-        else if (takes(u"nn")) out += num(p.minute, 2);
-        else if (takes(u"n")) out += num(p.minute, 1);
-        else if (takes(u"ss")) out += num(p.second, 2);
-        else if (takes(u"zzz")) out += num(p.msec, 3);
-        else if (takes(u"/")) out += u'-';
-        else out += pattern[i++];
+        if (takes(u"yyyy"))
+            out += num(p.year, 4);
+        else if (takes(u"ampm"))
+            out += p.hour < 12 ? QStringLiteral("上午") : QStringLiteral("下午");
+        else if (takes(u"mm"))
+            out += num(p.month, 2);
+        else if (takes(u"m"))
+            out += num(p.month, 1);
+        else if (takes(u"dd"))
+            out += num(p.day, 2);
+        else if (takes(u"d"))
+            out += num(p.day, 1);
+        else if (takes(u"hh"))
+            out += num(hour, 2);
+        else if (takes(u"h"))
+            out += num(hour, 1);
+        else if (takes(u"nn"))
+            out += num(p.minute, 2);
+        else if (takes(u"n"))
+            out += num(p.minute, 1);
+        else if (takes(u"ss"))
+            out += num(p.second, 2);
+        else if (takes(u"zzz"))
+            out += num(p.msec, 3);
+        else if (takes(u"/"))
+            out += u'-';
+        else
+            out += pattern[i++];
     }
     return out;
 }
@@ -144,8 +158,7 @@ public:
         const int n = truncArg(params[2].NumValue);
         // No decimals: halves to even; otherwise a "0.00" pattern on the decimal
         // value the user sees, halves away from zero (a negative count keeps none).
-        result.NumValue = n == 0 ? roundHalfEven(v)
-                                 : roundDecimal(v, std::clamp(n, 0, 400), HalfRule::AwayFromZero);
+        result.NumValue = n == 0 ? roundHalfEven(v) : roundDecimal(v, std::clamp(n, 0, 400), HalfRule::AwayFromZero);
     }
 };
 

@@ -46,15 +46,9 @@ double at(int y, int m, int d, int h = 0, int n = 0, int s = 0, int ms = 0)
 }
 
 // Raises the date-encoding error for a month that gives no date.
-void checkMonth(int y, int m)
-{
-    encodeDate(y, m, 1);
-}
+void checkMonth(int y, int m) { encodeDate(y, m, 1); }
 
-double monthStart(int y, int m)
-{
-    return at(y, m, 1);
-}
+double monthStart(int y, int m) { return at(y, m, 1); }
 
 double monthEnd(int y, int m)
 {
@@ -76,15 +70,9 @@ double closingEnd(int y, int m)
     return at(y, m, kClosingDay, kClosingHour - 1, 59, 59, 999);
 }
 
-Span calendarYear(int y, int)
-{
-    return {at(y, 1, 1), at(y, 12, 31, 23, 59, 59, 999)};
-}
+Span calendarYear(int y, int) { return {at(y, 1, 1), at(y, 12, 31, 23, 59, 59, 999)}; }
 
-Span closingYear(int y, int)
-{
-    return {closing(y - 1, 12), closingEnd(y, 12)};
-}
+Span closingYear(int y, int) { return {closing(y - 1, 12), closingEnd(y, 12)}; }
 
 Span calendarQuarter(int y, int q)
 {
@@ -130,10 +118,7 @@ Span lastClosingMonth(int y, int m)
 
 // Years, months and quarters are truncated, then kept in a range where the
 // period arithmetic cannot overflow (the date encoding rejects them anyway).
-int periodArg(const TecSymbol& s)
-{
-    return std::clamp(truncArg(s.NumValue), -1000000, 1000000);
-}
+int periodArg(const TecSymbol& s) { return std::clamp(truncArg(s.NumValue), -1000000, 1000000); }
 
 enum class Take { Range, Start, End };
 
@@ -166,12 +151,8 @@ public:
             result.DateValue = s.start;
             result.DateEnd = s.end;
             break;
-        case Take::Start:
-            result.DateValue = s.start;
-            break;
-        case Take::End:
-            result.DateValue = s.end;
-            break;
+        case Take::Start: result.DateValue = s.start; break;
+        case Take::End: result.DateValue = s.end; break;
         }
     }
 
@@ -181,10 +162,10 @@ private:
     bool m_quarterCheck;
 };
 
-#define ZQ_PERIOD(Class, name, args, span, take, quarterCheck, usage, desc)                       \
-    class Class : public TPeriodFunction {                                                        \
-    public:                                                                                       \
-        Class() : TPeriodFunction(name, args, span, Take::take, quarterCheck, usage, desc) {}     \
+#define ZQ_PERIOD(Class, name, args, span, take, quarterCheck, usage, desc)                   \
+    class Class : public TPeriodFunction {                                                    \
+    public:                                                                                   \
+        Class() : TPeriodFunction(name, args, span, Take::take, quarterCheck, usage, desc) {} \
     };
 
 ZQ_PERIOD(TThisYearFunction, u"此年", 1, calendarYear, Range, false, u"此年(年度)",
@@ -193,12 +174,14 @@ ZQ_PERIOD(TThisClosingYearFunction, u"此结算年", 1, closingYear, Range, fals
           u"此函数返回一个时间段，起始为指定年份上年度12月份的结账日之后的第一天，区间终止日为指定年份12月份的结账日。")
 ZQ_PERIOD(TLastYearFunction, u"上年", 1, lastYear, Range, false, u"上年(年度)",
           u"返回指定年度上一年的起始日期和终止日期组成的时间段。")
-ZQ_PERIOD(TLastClosingYearFunction, u"上结算年", 1, lastClosingYear, Range, false, u"上结算年(年度)",
-          u"此函数返回一个时间段，起始为指定年份上二年度12月份的结账日之后的第一天，区间终止日为指定年上一年份12月份的结账日。")
+ZQ_PERIOD(
+    TLastClosingYearFunction, u"上结算年", 1, lastClosingYear, Range, false, u"上结算年(年度)",
+    u"此函数返回一个时间段，起始为指定年份上二年度12月份的结账日之后的第一天，区间终止日为指定年上一年份12月份的结账日。")
 ZQ_PERIOD(TThisQuarterFunction, u"此季", 2, calendarQuarter, Range, true, u"此季(年度,季度)",
           u"返回指定年份、季度的起始日期和终止日期组成的时间段。")
-ZQ_PERIOD(TThisClosingQuarterFunction, u"此结算季", 2, closingQuarter, Range, true, u"此结算季(年度,季度)",
-          u"此函数返回一个时间区间。该区间的起点是指定年、季的上季末最后一个月的结账日后的第一天；该区间的终点是指定年、季的最后一个月的结账日。")
+ZQ_PERIOD(
+    TThisClosingQuarterFunction, u"此结算季", 2, closingQuarter, Range, true, u"此结算季(年度,季度)",
+    u"此函数返回一个时间区间。该区间的起点是指定年、季的上季末最后一个月的结账日后的第一天；该区间的终点是指定年、季的最后一个月的结账日。")
 ZQ_PERIOD(TLastQuarterFunction, u"上季", 2, lastQuarter, Range, true, u"上季(年度,季度)",
           u"返回指定年份、季度上一季的起始日期和终止日期组成的时间段。")
 ZQ_PERIOD(TLastClosingQuarterFunction, u"上结算季", 2, lastClosingQuarter, Range, true, u"上结算季(年度,季度)",
@@ -215,8 +198,7 @@ ZQ_PERIOD(TMonthStartFunction, u"月初", 2, calendarMonth, Start, false, u"月�
           u"返回所给年度月份的开始时间。")
 ZQ_PERIOD(TClosingMonthStartFunction, u"结算月初", 2, closingMonth, Start, false, u"结算月初(年度,月份)",
           u"返回所给年度结算月份的开始时间。")
-ZQ_PERIOD(TMonthEndFunction, u"月末", 2, calendarMonth, End, false, u"月末(年度,月份)",
-          u"返回所给年度月份的结束时间。")
+ZQ_PERIOD(TMonthEndFunction, u"月末", 2, calendarMonth, End, false, u"月末(年度,月份)", u"返回所给年度月份的结束时间。")
 ZQ_PERIOD(TClosingMonthEndFunction, u"结算月末", 2, closingMonth, End, false, u"结算月末(年度,月份)",
           u"返回所给年度结算月份的结束时间。")
 ZQ_PERIOD(TYearStartFunction, u"年初", 1, calendarYear, Start, false, u"年初(年度)", u"返回所给年度的开始时间。")
@@ -239,7 +221,11 @@ ZQ_PERIOD(TClosingQuarterEndFunction, u"结算季末", 2, closingQuarter, End, f
 
 class TDateFunction : public TecFunction {
 public:
-    TDateFunction() : TecFunction(QStringLiteral("系统日期"), 0, 0, fcDateTime, QStringLiteral("系统日期()"), QStringLiteral("返回系统日期。")) {}
+    TDateFunction()
+        : TecFunction(QStringLiteral("系统日期"), 0, 0, fcDateTime, QStringLiteral("系统日期()"),
+                      QStringLiteral("返回系统日期。"))
+    {
+    }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return kAnyType; }
     void Calc(const TecSymbol& call, const TParaAr&, bool checkOnly, TecSymbol& result) const override
     {
@@ -250,7 +236,11 @@ public:
 
 class TTimeFunction : public TecFunction {
 public:
-    TTimeFunction() : TecFunction(QStringLiteral("系统时间"), 0, 0, fcDateTime, QStringLiteral("系统时间()"), QStringLiteral("返回系统时间。")) {}
+    TTimeFunction()
+        : TecFunction(QStringLiteral("系统时间"), 0, 0, fcDateTime, QStringLiteral("系统时间()"),
+                      QStringLiteral("返回系统时间。"))
+    {
+    }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return kAnyType; }
     void Calc(const TecSymbol& call, const TParaAr&, bool checkOnly, TecSymbol& result) const override
     {
@@ -311,16 +301,15 @@ private:
     int (*m_part)(double);
 };
 
-#define ZQ_DATEPART(Class, name, mask, part, usage, desc)                                         \
-    class Class : public TDatePartFunction {                                                      \
-    public:                                                                                       \
-        Class() : TDatePartFunction(name, mask, part, usage, desc) {}                             \
+#define ZQ_DATEPART(Class, name, mask, part, usage, desc)             \
+    class Class : public TDatePartFunction {                          \
+    public:                                                           \
+        Class() : TDatePartFunction(name, mask, part, usage, desc) {} \
     };
 
 ZQ_DATEPART(TYearFunction, u"年份值", mString | mDateTime, yearOf, u"年份值(日期)", u"返回所给日期的年份。")
 ZQ_DATEPART(TMonthFunction, u"月份值", mString | mDateTime, monthOf, u"月份值(日期)", u"返回所给日期的月份。")
-ZQ_DATEPART(TDayFunction, u"日期值", mString | mDateTime, dayOf, u"日期值(日期)",
-            u"返回所给日期的日期，即几号。")
+ZQ_DATEPART(TDayFunction, u"日期值", mString | mDateTime, dayOf, u"日期值(日期)", u"返回所给日期的日期，即几号。")
 ZQ_DATEPART(TQuarterFunction, u"季度值", mString | mDateTime, quarterOf, u"季度值(日期)",
             u"返回所给日期的季度值，即第几季度。")
 ZQ_DATEPART(TWeekFunction, u"星期值", mString | mDateTime, weekdayOf, u"星期值(日期)",
@@ -380,8 +369,9 @@ private:
 class TDateAddFunction : public TSqlDateFunction {
 public:
     TDateAddFunction()
-        : TSqlDateFunction(u"日期加减", mNumber, dtDateTime, u"日期加减(<时间单位>,<加减数>,<基准日期>)",
-                           u"此日期在基准日期的基础上，加上或减去某单位的时间，得到一个新的日期。第一个参数为时间单位，yy表示年，qq表示季，mm表示月，ww表示周，dd表示天，hh表示小时，mi表示分钟，ss表示秒。第二个参数为整数，正数表示增加，负数表示减少。")
+        : TSqlDateFunction(
+            u"日期加减", mNumber, dtDateTime, u"日期加减(<时间单位>,<加减数>,<基准日期>)",
+            u"此日期在基准日期的基础上，加上或减去某单位的时间，得到一个新的日期。第一个参数为时间单位，yy表示年，qq表示季，mm表示月，ww表示周，dd表示天，hh表示小时，mi表示分钟，ss表示秒。第二个参数为整数，正数表示增加，负数表示减少。")
     {
     }
 };

@@ -56,9 +56,6 @@ public:
 
 } // namespace
 
-void registerLogicFunctions(TecFunctions& r)
-{
-    r.Register<TIfFunction>();
-}
+void registerLogicFunctions(TecFunctions& r) { r.Register<TIfFunction>(); }
 
 } // namespace zq::lib

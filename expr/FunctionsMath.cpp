@@ -20,8 +20,14 @@ double logarithm(double x, double (*fn)(double))
     return fn(x);
 }
 
-double lnValue(const TParaAr& p) { return logarithm(p[0].NumValue, [](double x) { return std::log(x); }); }
-double log10Value(const TParaAr& p) { return logarithm(p[0].NumValue, [](double x) { return std::log10(x); }); }
+double lnValue(const TParaAr& p)
+{
+    return logarithm(p[0].NumValue, [](double x) { return std::log(x); });
+}
+double log10Value(const TParaAr& p)
+{
+    return logarithm(p[0].NumValue, [](double x) { return std::log10(x); });
+}
 double absValue(const TParaAr& p) { return std::fabs(p[0].NumValue); }
 
 double powerValue(const TParaAr& p)
@@ -61,10 +67,10 @@ private:
     double (*m_fn)(const TParaAr&);
 };
 
-#define ZQ_MATH(Class, name, args, fn, usage, desc)                                                \
-    class Class : public TMathFunction {                                                          \
-    public:                                                                                       \
-        Class() : TMathFunction(name, args, fn, usage, desc) {}                                   \
+#define ZQ_MATH(Class, name, args, fn, usage, desc)             \
+    class Class : public TMathFunction {                        \
+    public:                                                     \
+        Class() : TMathFunction(name, args, fn, usage, desc) {} \
     };
 
 ZQ_MATH(TLogFunction, u"LOG", 1, lnValue, u"LOG(数值)", u"返回给定数值第自然对数。")

@@ -34,9 +34,6 @@ public:
 
 } // namespace
 
-void registerSetFunctions(TecFunctions& r)
-{
-    r.Register<TThisSetFunction>();
-}
+void registerSetFunctions(TecFunctions& r) { r.Register<TThisSetFunction>(); }
 
 } // namespace zq::lib

@@ -34,10 +34,10 @@ private:
     TecDataType m_resultType;
 };
 
-#define ZQ_AGGREGATE(Class, name, mask, type, sql, usage, desc)                                   \
-    class Class : public TAggregateFunction {                                                     \
-    public:                                                                                       \
-        Class() : TAggregateFunction(name, mask, type, sql, usage, desc) {}                       \
+#define ZQ_AGGREGATE(Class, name, mask, type, sql, usage, desc)             \
+    class Class : public TAggregateFunction {                               \
+    public:                                                                 \
+        Class() : TAggregateFunction(name, mask, type, sql, usage, desc) {} \
     };
 
 ZQ_AGGREGATE(TSumFunction, u"合计", mNumber, dtNumber, false, u"合计(<数值字段名>)",
@@ -50,12 +50,10 @@ ZQ_AGGREGATE(TMaxFunction, u"最大值", mNumber, dtNumber, false, u"最大值(<
              u"返回一组数值中的最大值；参数是数值字段名。")
 ZQ_AGGREGATE(TMinFunction, u"最小值", mNumber, dtNumber, false, u"最小值(<数值字段名>)",
              u"返回一组数值中的最小值；参数是数值字段名。")
-ZQ_AGGREGATE(TDistinctCountFunction, u"唯一计数", mNumber | mString | mDateTime, dtNumber, true,
-             u"唯一计数(<字段名>)", u"此函数返回指定字段的个数，不包括重复值。")
-ZQ_AGGREGATE(TFirst, u"最早", mDateTime, dtDateTime, true, u"最早(<日期型字段>)",
-             u"返回指定日期型字段的最早者。")
-ZQ_AGGREGATE(TLast, u"最晚", mDateTime, dtDateTime, true, u"最晚(<日期型字段>)",
-             u"返回指定日期型字段的最晚者。")
+ZQ_AGGREGATE(TDistinctCountFunction, u"唯一计数", mNumber | mString | mDateTime, dtNumber, true, u"唯一计数(<字段名>)",
+             u"此函数返回指定字段的个数，不包括重复值。")
+ZQ_AGGREGATE(TFirst, u"最早", mDateTime, dtDateTime, true, u"最早(<日期型字段>)", u"返回指定日期型字段的最早者。")
+ZQ_AGGREGATE(TLast, u"最晚", mDateTime, dtDateTime, true, u"最晚(<日期型字段>)", u"返回指定日期型字段的最晚者。")
 
 #undef ZQ_AGGREGATE
 

@@ -107,14 +107,13 @@ private:
     QString (*m_fn)(const TParaAr&); // none: the length
 };
 
-#define ZQ_STRING(Class, name, minArgs, maxArgs, numberFrom, fn, usage, desc)                     \
-    class Class : public TStringFunction {                                                        \
-    public:                                                                                       \
-        Class() : TStringFunction(name, minArgs, maxArgs, numberFrom, fn, usage, desc) {}         \
+#define ZQ_STRING(Class, name, minArgs, maxArgs, numberFrom, fn, usage, desc)             \
+    class Class : public TStringFunction {                                                \
+    public:                                                                               \
+        Class() : TStringFunction(name, minArgs, maxArgs, numberFrom, fn, usage, desc) {} \
     };
 
-ZQ_STRING(TLeftFunction, u"左子串", 2, 2, 1, leftValue, u"左子串(字符串,字符数)",
-          u"返回字符串最左边的若干个连续字符。")
+ZQ_STRING(TLeftFunction, u"左子串", 2, 2, 1, leftValue, u"左子串(字符串,字符数)", u"返回字符串最左边的若干个连续字符。")
 ZQ_STRING(TMidFunction, u"子串", 3, 3, 1, midValue, u"子串(字符串,开始位置,字符数)",
           u"从字符串中指定的起始位置起返回指定长度的字符。")
 ZQ_STRING(TRightFunction, u"右子串", 2, 2, 1, rightValue, u"右子串(字符串,字符数)", u"提取最右边的若干个字符。")

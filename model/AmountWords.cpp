@@ -14,10 +14,7 @@ constexpr int kMaxIntegerDigits = 12;
 
 QChar capital(int digit) { return QChar(kCapitalDigits[digit]); }
 
-[[noreturn]] void refuseTooLarge()
-{
-    throw Error(QStringLiteral("金额超出范围，整数部分不能超过12位"));
-}
+[[noreturn]] void refuseTooLarge() { throw Error(QStringLiteral("金额超出范围，整数部分不能超过12位")); }
 
 bool isDigits(QStringView s)
 {
@@ -112,11 +109,11 @@ QString integerWords(QStringView digits)
     return r;
 }
 
-const char* const kEnglishWords[20] = {
-    "", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight", "Nine", "Ten",
-    "Eleven", "Twelve", "Thirteen", "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
-const char* const kEnglishTens[10] = {
-    "", "", "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
+const char* const kEnglishWords[20] = {"",         "One",     "Two",     "Three",     "Four",     "Five",    "Six",
+                                       "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
+                                       "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
+const char* const kEnglishTens[10] = {"",      "",      "Twenty",  "Thirty", "Forty",
+                                      "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
 QString word(int n) { return QString::fromLatin1(kEnglishWords[n]); }
 

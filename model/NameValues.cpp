@@ -30,10 +30,7 @@ std::vector<TZqNameValueLine> ParseNameValues(QByteArrayView bytes)
     return out;
 }
 
-std::vector<TZqNameValueLine> ReadNameValueFile(const QString& path)
-{
-    return ParseNameValues(readWholeFile(path));
-}
+std::vector<TZqNameValueLine> ReadNameValueFile(const QString& path) { return ParseNameValues(readWholeFile(path)); }
 
 void ApplyNameValueLines(TZqTemplate& t, const std::vector<TZqNameValueLine>& lines)
 {

@@ -9,9 +9,9 @@
 
 QString ItemClassName(int kind)
 {
-    static const char* const names[] = {"TZqLine", "TZQRect", "TZqLabel", "TZqEdit", "TZqComboBox",
-                                        "TZqDate", "TZqCurrency", "TZqBarcode", "TZqPicture", "TZqPassword",
-                                        "TZqUpperCurrency", "TZqCheck", "TZqPostalCode", "TZqSNEdit", "TZQGridEx"};
+    static const char* const names[] = {"TZqLine",          "TZQRect",     "TZqLabel",      "TZqEdit",    "TZqComboBox",
+                                        "TZqDate",          "TZqCurrency", "TZqBarcode",    "TZqPicture", "TZqPassword",
+                                        "TZqUpperCurrency", "TZqCheck",    "TZqPostalCode", "TZqSNEdit",  "TZQGridEx"};
     if (kind < 0 || kind >= int(std::size(names)))
         return {};
     return QString::fromLatin1(names[kind]);
@@ -58,7 +58,9 @@ QPoint ItemOrigin(const TZqItem& item)
 {
     if (item.Kind() != itLine)
         return {item.XPos, item.YPos};
-    auto low = [](int p, int size) { return static_cast<int>(std::max<qint64>(std::min<qint64>(p, qint64(p) + size), INT_MIN)); };
+    auto low = [](int p, int size) {
+        return static_cast<int>(std::max<qint64>(std::min<qint64>(p, qint64(p) + size), INT_MIN));
+    };
     return {low(item.XPos, item.Width), low(item.YPos, item.Height)};
 }
 

@@ -55,7 +55,8 @@ public:
     void i32(const char* n, int& v) override
     {
         if (auto x = get(n))
-            v = static_cast<int>(number(*x, field(n), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), true));
+            v = static_cast<int>(
+                number(*x, field(n), std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), true));
     }
     void u8(const char* n, quint8& v) override
     {
@@ -101,10 +102,10 @@ private:
 
 QJsonObject symToJson(const TZqWndExpSym& s)
 {
-    return QJsonObject{{QStringLiteral("IsItem"), s.IsItem},       {QStringLiteral("ItemType"), s.ItemType},
-                       {QStringLiteral("CtrlName"), s.CtrlName},   {QStringLiteral("Col1"), s.Col1},
-                       {QStringLiteral("Row1"), s.Row1},           {QStringLiteral("Col2"), s.Col2},
-                       {QStringLiteral("Row2"), s.Row2},           {QStringLiteral("RowOffset"), s.RowOffset},
+    return QJsonObject{{QStringLiteral("IsItem"), s.IsItem},     {QStringLiteral("ItemType"), s.ItemType},
+                       {QStringLiteral("CtrlName"), s.CtrlName}, {QStringLiteral("Col1"), s.Col1},
+                       {QStringLiteral("Row1"), s.Row1},         {QStringLiteral("Col2"), s.Col2},
+                       {QStringLiteral("Row2"), s.Row2},         {QStringLiteral("RowOffset"), s.RowOffset},
                        {QStringLiteral("Text"), s.Text}};
 }
 
@@ -153,7 +154,8 @@ void gridToJson(TZQGridEx& g, QJsonObject& obj)
                     diff.insert(it.key(), it.value());
             cells.append(diff);
         }
-        QJsonObject row{{QStringLiteral("Height"), g.RowHeights[static_cast<size_t>(r)]}, {QStringLiteral("Cells"), cells}};
+        QJsonObject row{{QStringLiteral("Height"), g.RowHeights[static_cast<size_t>(r)]},
+                        {QStringLiteral("Cells"), cells}};
         if (g.Rows[static_cast<size_t>(r)]->RowFlag)
             row.insert(QStringLiteral("RowFlag"), g.Rows[static_cast<size_t>(r)]->RowFlag);
         rows.append(row);
@@ -183,8 +185,11 @@ void gridFromJson(TZQGridEx& g, const QJsonObject& o, const QString& where, QSet
         for (const QString& k : row.keys())
             if (k != QStringLiteral("Height") && k != QStringLiteral("Cells") && k != QStringLiteral("RowFlag"))
                 fail(rw + u'.' + k, QStringLiteral("未知的字段"));
-        heights.push_back(row.contains(QStringLiteral("Height")) ? intOf(row.value(QStringLiteral("Height")), rw + QStringLiteral(".Height")) : 20);
-        flags.push_back(static_cast<quint8>(row.contains(QStringLiteral("RowFlag")) ? intOf(row.value(QStringLiteral("RowFlag")), rw, 0, 255) : 0));
+        heights.push_back(row.contains(QStringLiteral("Height"))
+                              ? intOf(row.value(QStringLiteral("Height")), rw + QStringLiteral(".Height"))
+                              : 20);
+        flags.push_back(static_cast<quint8>(
+            row.contains(QStringLiteral("RowFlag")) ? intOf(row.value(QStringLiteral("RowFlag")), rw, 0, 255) : 0));
         std::vector<std::unique_ptr<TZqGridCell>> line;
         const QJsonArray list = row.value(QStringLiteral("Cells")).toArray();
         for (qsizetype c = 0; c < list.size(); ++c) {
@@ -199,8 +204,10 @@ void gridFromJson(TZQGridEx& g, const QJsonObject& o, const QString& where, QSet
         }
         cells.push_back(std::move(line));
     }
-    const int head = o.contains(QStringLiteral("HeadRowCount")) ? intOf(o.value(QStringLiteral("HeadRowCount")), where) : 0;
-    const int tail = o.contains(QStringLiteral("TailRowCount")) ? intOf(o.value(QStringLiteral("TailRowCount")), where) : 0;
+    const int head = o.contains(QStringLiteral("HeadRowCount")) ? intOf(o.value(QStringLiteral("HeadRowCount")), where)
+                                                                : 0;
+    const int tail = o.contains(QStringLiteral("TailRowCount")) ? intOf(o.value(QStringLiteral("TailRowCount")), where)
+                                                                : 0;
     try {
         g.SetStructure(std::move(widths), std::move(heights), std::move(cells), std::move(flags), head, tail);
     } catch (const Error& e) {
@@ -255,9 +262,9 @@ bool TemplateFromJson(QByteArrayView json, TZqTemplate& out)
     if (!doc.isObject())
         fail(QStringLiteral("(根)"), QStringLiteral("应为对象"));
     const QJsonObject root = doc.object();
-    static const QSet<QString> known = {QStringLiteral("TempWidth"), QStringLiteral("TempHeight"),
-                                        QStringLiteral("BkColor"),   QStringLiteral("BkPic"),
-                                        QStringLiteral("Items"),     QStringLiteral("OldVerExps"),
+    static const QSet<QString> known = {QStringLiteral("TempWidth"),  QStringLiteral("TempHeight"),
+                                        QStringLiteral("BkColor"),    QStringLiteral("BkPic"),
+                                        QStringLiteral("Items"),      QStringLiteral("OldVerExps"),
                                         QStringLiteral("Expressions")};
     for (const QString& k : root.keys())
         if (!known.contains(k))
@@ -265,11 +272,14 @@ bool TemplateFromJson(QByteArrayView json, TZqTemplate& out)
 
     TZqTemplate t;
     if (root.contains(QStringLiteral("TempWidth")))
-        t.TempWidth = static_cast<int>(number(root.value(QStringLiteral("TempWidth")), QStringLiteral("TempWidth"), 0, INT_MAX, true));
+        t.TempWidth = static_cast<int>(
+            number(root.value(QStringLiteral("TempWidth")), QStringLiteral("TempWidth"), 0, INT_MAX, true));
     if (root.contains(QStringLiteral("TempHeight")))
-        t.TempHeight = static_cast<int>(number(root.value(QStringLiteral("TempHeight")), QStringLiteral("TempHeight"), 0, INT_MAX, true));
+        t.TempHeight = static_cast<int>(
+            number(root.value(QStringLiteral("TempHeight")), QStringLiteral("TempHeight"), 0, INT_MAX, true));
     if (root.contains(QStringLiteral("BkColor")))
-        t.BkColor = static_cast<quint32>(number(root.value(QStringLiteral("BkColor")), QStringLiteral("BkColor"), 0, 4294967295.0, true));
+        t.BkColor = static_cast<quint32>(
+            number(root.value(QStringLiteral("BkColor")), QStringLiteral("BkColor"), 0, 4294967295.0, true));
     if (root.contains(QStringLiteral("BkPic"))) {
         const auto b64 = QByteArray::fromBase64Encoding(root.value(QStringLiteral("BkPic")).toString().toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
@@ -285,7 +295,8 @@ bool TemplateFromJson(QByteArrayView json, TZqTemplate& out)
         const QJsonObject o = items[i].toObject();
         const int kind = ItemKindFromName(o.value(QStringLiteral("Kind")).toString());
         if (kind < 0)
-            fail(where + QStringLiteral(".Kind"), QStringLiteral("未知的项目类型“%1”").arg(o.value(QStringLiteral("Kind")).toString()));
+            fail(where + QStringLiteral(".Kind"),
+                 QStringLiteral("未知的项目类型“%1”").arg(o.value(QStringLiteral("Kind")).toString()));
         std::unique_ptr<TZqItem> item = CreateItem(kind, true);
         JsonReader r(o, where);
         item->VisitProps(r);

@@ -13,10 +13,7 @@ constexpr int kStorage = 47873; // > : storage options in the tail
 // Beyond this a symbol is no longer a drawing but an arithmetic accident.
 constexpr double kMaxSymbolPixels = 1e7;
 
-int quarterTurns(int angle)
-{
-    return ((roundToInt((angle % 360) / 90.0) % 4) + 4) % 4;
-}
+int quarterTurns(int angle) { return ((roundToInt((angle % 360) / 90.0) % 4) + 4) % 4; }
 } // namespace
 
 void TZqBarcode::InitDefaults()

@@ -10,9 +10,9 @@ public:
     quint8 Typ = 0;        // symbology, zq::TzqBarcodType
     quint8 Checksum = 0;   // 0 none, any other value the modulo-10 check digit
     quint8 SpareByte1 = 0;
-    int Angle = 0;         // degrees counter-clockwise, taken to the nearest quarter turn
+    int Angle = 0; // degrees counter-clockwise, taken to the nearest quarter turn
     quint8 SpareByte2 = 0;
-    double Modul = 0;      // width of one module in template pixels
+    double Modul = 0; // width of one module in template pixels
     QString Data;
     quint8 SaveToPrtRec = 0;
     quint8 ReadOnly = 0;

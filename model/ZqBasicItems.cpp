@@ -78,7 +78,7 @@ void TZqLine::Draw(Canvas& dc, int mode, const QRect&, int dy, int dx)
         return;
     const TZQBPCtrlBase* owner = OwnerControl();
     const bool current = owner && owner->HostKind() == TZqHostKind::Design && owner->AllowEdit()
-                      && owner->CurrentItem() == this;
+                         && owner->CurrentItem() == this;
     for (QPoint e : {a, b}) {
         const QRect sq(e.x() - 2, e.y() - 2, 5, 5);
         if (Locked) {
@@ -89,8 +89,11 @@ void TZqLine::Draw(Canvas& dc, int mode, const QRect&, int dy, int dx)
         Pen frame;
         frame.color = current ? kRed : kBlack;
         dc.setPen(frame);
-        dc.drawPolyline({{sq.left(), sq.top()}, {sq.left() + 4, sq.top()}, {sq.left() + 4, sq.top() + 4},
-                         {sq.left(), sq.top() + 4}, {sq.left(), sq.top()}});
+        dc.drawPolyline({{sq.left(), sq.top()},
+                         {sq.left() + 4, sq.top()},
+                         {sq.left() + 4, sq.top() + 4},
+                         {sq.left(), sq.top() + 4},
+                         {sq.left(), sq.top()}});
     }
 }
 
@@ -116,10 +119,7 @@ bool TZqLine::HitTest(QPoint pt, int& code) const
     return false;
 }
 
-bool TZqLine::PtInShape(QPoint pt) const
-{
-    return PointInPolygon(LineOutline(StartPoint(), EndPoint()), pt);
-}
+bool TZqLine::PtInShape(QPoint pt) const { return PointInPolygon(LineOutline(StartPoint(), EndPoint()), pt); }
 
 bool TZqLine::PtInFrame(QPoint pt) const { return PtInShape(pt); }
 
@@ -262,7 +262,10 @@ void TZqLabel::WriteClip(ByteWriter& w) const
     w.str(Caption);
 }
 
-int TZqLabel::ClipSize() const { return ItemClipPartSize() + kRectClipPartSize + TextClipPartSize() + ClipStrSize(Caption); }
+int TZqLabel::ClipSize() const
+{
+    return ItemClipPartSize() + kRectClipPartSize + TextClipPartSize() + ClipStrSize(Caption);
+}
 
 void TZqLabel::VisitProps(TZqPropVisitor& v)
 {

@@ -24,7 +24,10 @@ const char16_t* const kCapitalUnits[12] = {u"分", u"角", u"元", u"拾", u"佰
 constexpr char16_t kCapitalDigits[] = u"零壹贰叁肆伍陆柒捌玖";
 
 QString placeName(int place) { return place >= 0 && place < 12 ? QString::fromUtf16(kPlaceNames[place]) : QString(); }
-QString capitalUnit(int place) { return place >= 0 && place < 12 ? QString::fromUtf16(kCapitalUnits[place]) : QString(); }
+QString capitalUnit(int place)
+{
+    return place >= 0 && place < 12 ? QString::fromUtf16(kCapitalUnits[place]) : QString();
+}
 
 // The amount with two decimals and without its point: "1234.5" -> "123450".
 std::optional<QString> centsDigits(const QString& value)
@@ -56,8 +59,8 @@ int limitationPlace(const QString& l)
 bool isSymbolFace(const QString& face)
 {
     return face.startsWith(QStringLiteral("Wingdings"), Qt::CaseInsensitive)
-        || face.startsWith(QStringLiteral("Webdings"), Qt::CaseInsensitive)
-        || face.compare(QStringLiteral("Symbol"), Qt::CaseInsensitive) == 0;
+           || face.startsWith(QStringLiteral("Webdings"), Qt::CaseInsensitive)
+           || face.compare(QStringLiteral("Symbol"), Qt::CaseInsensitive) == 0;
 }
 
 void drawCentred(Canvas& dc, const QRect& r, const QString& text)
@@ -96,7 +99,9 @@ void TZqBoxedAmount::SetValue(const QString& text)
     const qsizetype need = ValueCharacters(v).size();
     if (need > BoxCount())
         throw Error(QStringLiteral("金额 %1 超出了“%2”的格子数（%3 位，只有 %4 格）")
-                        .arg(text, Name()).arg(need).arg(BoxCount()));
+                        .arg(text, Name())
+                        .arg(need)
+                        .arg(BoxCount()));
     Value = v;
     ValueChanged(-1, -1);
 }
@@ -343,7 +348,7 @@ void TZqCurrency::VisitProps(TZqPropVisitor& v)
     v.i32("TabOrder", TabOrder);
     v.u8("SpareByte2", SpareByte2);
     v.u8("FullPrint", FullPrint);
-    static const char* const names[12] = {"TinyAdj0", "TinyAdj1", "TinyAdj2", "TinyAdj3", "TinyAdj4", "TinyAdj5",
+    static const char* const names[12] = {"TinyAdj0", "TinyAdj1", "TinyAdj2", "TinyAdj3", "TinyAdj4",  "TinyAdj5",
                                           "TinyAdj6", "TinyAdj7", "TinyAdj8", "TinyAdj9", "TinyAdj10", "TinyAdj11"};
     for (int i = 0; i < 12; ++i)
         v.i32(names[i], TinyAdj[i]);

@@ -37,10 +37,7 @@ QString yearWords(int y, const char16_t* digits)
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
 
-[[noreturn]] void notADate(const QString& text)
-{
-    throw Error(QStringLiteral("'%1' 不是有效的日期格式").arg(text));
-}
+[[noreturn]] void notADate(const QString& text) { throw Error(QStringLiteral("'%1' 不是有效的日期格式").arg(text)); }
 
 } // namespace
 
@@ -170,9 +167,14 @@ QString TZqDate::PartText(int n) const
 
     if (kind == 'Y') {
         switch (format) {
-        case 2: case 3: case 11: return QString::number(y);
-        case 6: case 7: return QString::number(y).mid(2, 2);
-        case 4: case 5: case 10: return yearWords(y, kLower);
+        case 2:
+        case 3:
+        case 11: return QString::number(y);
+        case 6:
+        case 7: return QString::number(y).mid(2, 2);
+        case 4:
+        case 5:
+        case 10: return yearWords(y, kLower);
         default: return yearWords(y, kCapital);
         }
     }
@@ -180,8 +182,10 @@ QString TZqDate::PartText(int n) const
         switch (format) {
         case 0: return zeroIf(m <= 10, cap(m));
         case 1: return cap(m);
-        case 2: case 6: return two(m);
-        case 3: case 7: return QString::number(m);
+        case 2:
+        case 6: return two(m);
+        case 3:
+        case 7: return QString::number(m);
         case 4: return m <= 9 ? ring + low(m) : m == 10 ? low(m) + ring : low(m);
         case 5: return m == 10 ? low(m) + ring : low(m);
         case 8: return zeroIf(m <= 9, cap(m));
@@ -192,13 +196,19 @@ QString TZqDate::PartText(int n) const
         }
     }
     switch (format) {
-    case 0: case 12: return zeroIf(d10, cap(d));
+    case 0:
+    case 12: return zeroIf(d10, cap(d));
     case 1: return cap(d);
-    case 2: case 6: case 11: return two(d);
-    case 3: case 7: return QString::number(d);
-    case 4: case 10: return lowDay4();
+    case 2:
+    case 6:
+    case 11: return two(d);
+    case 3:
+    case 7: return QString::number(d);
+    case 4:
+    case 10: return lowDay4();
     case 5: return dTens ? low(d) + ring : low(d);
-    case 8: case 9: return zeroIf(d <= 9, cap(d));
+    case 8:
+    case 9: return zeroIf(d <= 9, cap(d));
     default: return two(d);
     }
 }

@@ -7,8 +7,8 @@
 // The display chain of an edit or a grid cell.
 struct TZqDisplayFormat {
     quint8 OnlyDigit = 0;
-    int Decimal = 2;        // -1 (as many as needed) or 0 to 6
-    quint8 AutoUpper = 1;   // number style: 0 plain, 1-10 words
+    int Decimal = 2;      // -1 (as many as needed) or 0 to 6
+    quint8 AutoUpper = 1; // number style: 0 plain, 1-10 words
     QString CurrencySymbol;
     quint8 ThousandSplit = 1;
     quint8 HideZero = 0;

@@ -20,11 +20,21 @@ namespace {
 bool isTerminator(QChar c)
 {
     switch (c.unicode()) {
-    case u' ': case u'"': case u'\'': case u'&': case u'(': case u')': case u'*': case u'+': case u',':
-    case u'-': case u'/': case u'<': case u'=': case u'>':
-        return true;
-    default:
-        return false;
+    case u' ':
+    case u'"':
+    case u'\'':
+    case u'&':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'+':
+    case u',':
+    case u'-':
+    case u'/':
+    case u'<':
+    case u'=':
+    case u'>': return true;
+    default: return false;
     }
 }
 
@@ -83,16 +93,14 @@ QVariant cellValue(const TZQGridEx& g, const TZqGridCell& c)
 QVariant zeroOf(const TZqGridCell& c)
 {
     switch (c.DataTypeOf()) {
-    case 1: case 3: return 0.0;
+    case 1:
+    case 3: return 0.0;
     case 4: return false;
     default: return QString();
     }
 }
 
-[[noreturn]] void undefinedName(const QString& name)
-{
-    throw Error(QStringLiteral("变量 %1 未定义").arg(name));
-}
+[[noreturn]] void undefinedName(const QString& name) { throw Error(QStringLiteral("变量 %1 未定义").arg(name)); }
 
 } // namespace
 
@@ -108,7 +116,11 @@ QString SymbolText(const TZqWndExpSym& s)
         return s.CtrlName;
     if (s.Row1 != -1) {
         if (s.Col1 != s.Col2 || s.Row1 != s.Row2)
-            return QStringLiteral("[%1,%2%3:%4%5]").arg(s.CtrlName, ColName(s.Col1)).arg(s.Row1 + 1).arg(ColName(s.Col2)).arg(s.Row2 + 1);
+            return QStringLiteral("[%1,%2%3:%4%5]")
+                .arg(s.CtrlName, ColName(s.Col1))
+                .arg(s.Row1 + 1)
+                .arg(ColName(s.Col2))
+                .arg(s.Row2 + 1);
         QString t = QStringLiteral("[%1,%2%3").arg(s.CtrlName, ColName(s.Col1)).arg(s.Row1 + 1);
         if (s.RowOffset != 0)
             t += u',' + QString::number(s.RowOffset);
@@ -207,9 +219,7 @@ void TZqTemplate::GetVariableValue(const QString& name, const QString& owner, QV
         }
         switch (it->Kind()) {
         case itSNEdit: value = static_cast<const TZqSNEdit*>(it)->GetText(); break;
-        case itDate:
-            value = parseDateTimeText(static_cast<const TZqDate*>(it)->TextForm()).value_or(0.0);
-            break;
+        case itDate: value = parseDateTimeText(static_cast<const TZqDate*>(it)->TextForm()).value_or(0.0); break;
         case itCheck: value = static_cast<const TZqCheck*>(it)->Checked != 0; break;
         default:
             if (!isFormulaKind(it->Kind()))
@@ -350,7 +360,9 @@ bool TZqTemplate::Overlaps(const TZqWndExpSym& a, const TZqWndExpSym& b) const
     if (!g)
         return false;
     const int first = g->HeadRowCount(), last = g->RowCount() - g->TailRowCount() - 1;
-    struct R { int c1, r1, c2, r2; };
+    struct R {
+        int c1, r1, c2, r2;
+    };
     auto norm = [&](const TZqWndExpSym& s, R& r) {
         r = {s.Col1, s.Row1, s.Col2, s.Row2};
         if (r.r1 == -1) {

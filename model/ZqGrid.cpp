@@ -33,7 +33,10 @@ double cellNumber(const QString& text) { return parseNumber(text).value_or(0.0);
 
 // A block of `span` cells starting at `start` lies inside `count` cells. Written
 // without `start + span`, which overflows for the spans a damaged file holds.
-bool spanFits(int start, int span, int count) { return span >= 1 && start >= 0 && start < count && span <= count - start; }
+bool spanFits(int start, int span, int count)
+{
+    return span >= 1 && start >= 0 && start < count && span <= count - start;
+}
 
 double cellDate(const QString& text, bool withTime)
 {
@@ -630,7 +633,8 @@ QRect TZQGridEx::ExpandToMerges(QRect r) const
 
 void TZQGridEx::SelectRange(int c1, int r1, int c2, int r2, bool add)
 {
-    const QRect r = ExpandToMerges(QRect(QPoint(std::min(c1, c2), std::min(r1, r2)), QPoint(std::max(c1, c2), std::max(r1, r2))));
+    const QRect r = ExpandToMerges(
+        QRect(QPoint(std::min(c1, c2), std::min(r1, r2)), QPoint(std::max(c1, c2), std::max(r1, r2))));
     for (auto& row : Rows)
         for (auto& c : row->Cells) {
             if (r.contains(c->Col, row->Index))
@@ -908,7 +912,8 @@ void TZQGridEx::CloneRow(int src, int dst)
     if (src < 0 || src >= RowCount() || dst < 0 || dst >= RowCount() || src == dst)
         return;
     if (Template)
-        std::erase_if(Template->Expressions(), [&](const auto& e) { return IsOwnGridSym(e->Target) && e->Target.Row1 == dst; });
+        std::erase_if(Template->Expressions(),
+                      [&](const auto& e) { return IsOwnGridSym(e->Target) && e->Target.Row1 == dst; });
     CloneRowCells(src, dst);
     if (Template)
         AppendRowFormulas(RowFormulas(src), src, dst);
@@ -1351,7 +1356,8 @@ void TZQGridEx::CheckRanges()
     lengths(RowHeights, QStringLiteral("RowHeights"));
     for (const auto& row : Rows)
         for (const auto& c : row->Cells) {
-            TZqRangeCheck cell(QStringLiteral("“%1”第 %2 列第 %3 行的单元格").arg(Name()).arg(c->Col + 1).arg(row->Index + 1));
+            TZqRangeCheck cell(
+                QStringLiteral("“%1”第 %2 列第 %3 行的单元格").arg(Name()).arg(c->Col + 1).arg(row->Index + 1));
             c->VisitProps(cell);
         }
 }
@@ -1380,8 +1386,8 @@ void TZQGridEx::LinkMerges()
 }
 
 void TZQGridEx::SetStructure(std::vector<int> colWidths, std::vector<int> rowHeights,
-                             std::vector<std::vector<std::unique_ptr<TZqGridCell>>> cells,
-                             std::vector<quint8> rowFlags, int head, int tail)
+                             std::vector<std::vector<std::unique_ptr<TZqGridCell>>> cells, std::vector<quint8> rowFlags,
+                             int head, int tail)
 {
     const size_t cols = colWidths.size();
     if (cells.size() != rowHeights.size() || rowFlags.size() != rowHeights.size())
@@ -1452,7 +1458,8 @@ void TZQGridEx::PaintCell(Canvas& dc, int mode, const TZqGridCell& cell, const Q
     } else if (CellTruth(CellText(&cell))) {
         const QRect in = c.adjusted(1, 1, -1, -1);
         const int side = std::min(in.width(), in.height());
-        DrawCheckSign(dc, QRect(in.left() + (in.width() - side) / 2, in.top() + (in.height() - side) / 2, side, side), 0, false);
+        DrawCheckSign(dc, QRect(in.left() + (in.width() - side) / 2, in.top() + (in.height() - side) / 2, side, side),
+                      0, false);
     }
     // Borders: left and top only on the grid's outer edge; inner lines come
     // from the right and bottom sides of the cells before them.

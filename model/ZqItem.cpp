@@ -36,13 +36,9 @@ LogFont ItemFont(const QString& face, double size, bool bold, bool italic)
     return f;
 }
 
-
 // ---------------------------------------------------------------- TZqItem
 
-void TZqItem::InitDefaults()
-{
-    Visible = 1;
-}
+void TZqItem::InitDefaults() { Visible = 1; }
 
 void TZqItem::SetName(const QString& name)
 {

@@ -18,16 +18,28 @@ struct TZqItemValue;
 
 // Item kind codes: the byte written before each item record.
 enum TZqItemType : int {
-    itLine = 0, itRect = 1, itLabel = 2, itEdit = 3, itCombobox = 4, itDate = 5, itCurrency = 6,
-    itBarcod = 7, itPicture = 8, itPassword = 9, itUpperCurrency = 10, itCheck = 11, itPostalCode = 12,
-    itSNEdit = 13, itGrid = 14,
+    itLine = 0,
+    itRect = 1,
+    itLabel = 2,
+    itEdit = 3,
+    itCombobox = 4,
+    itDate = 5,
+    itCurrency = 6,
+    itBarcod = 7,
+    itPicture = 8,
+    itPassword = 9,
+    itUpperCurrency = 10,
+    itCheck = 11,
+    itPostalCode = 12,
+    itSNEdit = 13,
+    itGrid = 14,
 };
 
 // Stream versions and the thresholds at which fields appeared.
 namespace ZqVersion {
 inline constexpr int kFirst = 43521;   // 0xAA01: first-generation item records
 inline constexpr int kCurrent = 47884; // 0xBB0C: always written
-}
+} // namespace ZqVersion
 
 // Sane ranges of geometry, checked when a template is read or built, so that
 // no sum or scaling of positions, sizes and font heights can overflow and no
@@ -36,15 +48,15 @@ namespace ZqLimits {
 inline constexpr int kMaxPage = 19200;        // 200 inches (5080 mm): the largest page a PDF file holds
 inline constexpr int kMaxPos = 10 * kMaxPage; // positions, item sizes and a grid's rows added up, either sign
 inline constexpr double kMaxFontPoints = 1000;
-inline constexpr double kMaxModul = 1000;     // barcode module width
-}
+inline constexpr double kMaxModul = 1000; // barcode module width
+} // namespace ZqLimits
 
 // Drawing modes.
 enum TZqDrawMode : int {
-    dmDesign = 0,   // selection frame, handles, designer-only decorations
-    dmExport = 1,   // the page exported as a picture; shifted by (dx, dy)
-    dmInput = 2,    // data entry
-    dmPrint = 3,    // paper and the calibration view: shifted, PrintSelf 0 / NoPrint items skipped, no fill
+    dmDesign = 0, // selection frame, handles, designer-only decorations
+    dmExport = 1, // the page exported as a picture; shifted by (dx, dy)
+    dmInput = 2,  // data entry
+    dmPrint = 3,  // paper and the calibration view: shifted, PrintSelf 0 / NoPrint items skipped, no fill
 };
 
 // Which hosting control owns a template.
@@ -127,8 +139,16 @@ public:
     virtual void ReadTail(zq::ByteReader& r, int version);
     virtual void WriteRecord(zq::ByteWriter& w) const = 0;
     virtual void WriteTail(zq::ByteWriter& w) const;
-    void ReadStreamFull(zq::ByteReader& r, int version) { ReadRecord(r, version); ReadTail(r, version); }
-    void WriteStreamFull(zq::ByteWriter& w) const { WriteRecord(w); WriteTail(w); }
+    void ReadStreamFull(zq::ByteReader& r, int version)
+    {
+        ReadRecord(r, version);
+        ReadTail(r, version);
+    }
+    void WriteStreamFull(zq::ByteWriter& w) const
+    {
+        WriteRecord(w);
+        WriteTail(w);
+    }
 
     // Clipboard form: the stream form without version tests, with the small differences of the kinds.
     virtual void ReadClip(zq::ByteReader& r) = 0;
@@ -162,7 +182,7 @@ public:
     virtual QString GetValueText() const { return {}; }
     virtual void SetValueText(const QString& value) {}
     virtual int ValueDataType() const { return 2; } // 1 number, 2 text, 3 date, 4 boolean
-    virtual quint8 SaveFlag() const { return 0; }    // the kind's SaveToPrtRec
+    virtual quint8 SaveFlag() const { return 0; }   // the kind's SaveToPrtRec
     virtual void AppendValues(QList<TZqItemValue>& out) const;
     // Applies the first record named exactly like the item (case-sensitive).
     virtual void ApplyValues(const QList<TZqItemValue>& records);

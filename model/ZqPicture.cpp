@@ -20,8 +20,8 @@ struct Shape {
     int code;
 };
 constexpr Shape kShapes[] = {
-    {"topleft", 1},      {"topright", 2},    {"bottomright", 3}, {"bottomleft", 4},
-    {"topcenter", 5},    {"middleright", 6}, {"bottomcenter", 7}, {"middleleft", 8},
+    {"topleft", 1},      {"topright", 2},     {"bottomright", 3},  {"bottomleft", 4},
+    {"topcenter", 5},    {"middleright", 6},  {"bottomcenter", 7}, {"middleleft", 8},
     {"middlecenter", 9}, {"horization", 100}, {"vertical", 200},
 };
 } // namespace
@@ -194,7 +194,7 @@ int TZqPicture::ClipSize() const
 int TZqPicture::ClipSizeFull() const
 {
     return ClipSize() + 3 + ClipStrSize(SubTblName) + ClipStrSize(SubTblFldName) + 4 + ClipStrSize(DataSourceTable)
-         + ClipStrSize(DataSourceField) + ClipStrSize(Group);
+           + ClipStrSize(DataSourceField) + ClipStrSize(Group);
 }
 
 void TZqPicture::VisitProps(TZqPropVisitor& v)

@@ -9,13 +9,13 @@
 
 class TZqPicture : public TZQRect {
 public:
-    quint8 IsBitmap = 0;    // PicData holds a BMP file instead of a JPEG file
+    quint8 IsBitmap = 0; // PicData holds a BMP file instead of a JPEG file
     // The picture file as MIME Base64 text, byte for byte as stored: a picture
     // that cannot be decoded is kept as it is and written back unchanged.
     QByteArray PicData;
-    quint8 Stretch = 0;     // scaled to the box, keeping the aspect ratio
-    quint8 HorzAlign = 0;   // 0 left, 1 right, 2 centre
-    quint8 VertAlign = 0;   // 0 top, 1 middle, 2 bottom
+    quint8 Stretch = 0;   // scaled to the box, keeping the aspect ratio
+    quint8 HorzAlign = 0; // 0 left, 1 right, 2 centre
+    quint8 VertAlign = 0; // 0 top, 1 middle, 2 bottom
     quint8 SaveToPrtRec = 0;
 
     TZqItemType Kind() const override { return itPicture; }

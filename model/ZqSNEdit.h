@@ -14,7 +14,7 @@ public:
     quint8 ReadOnly = 0;
     quint32 TextColor = 0;
     quint8 HorzAlign = 0, VertAlign = 0;
-    int TextSpace = 0; // tenths of a millimetre
+    int TextSpace = 0;   // tenths of a millimetre
     quint8 TextOrie = 0; // stored; painting is always horizontal
     QString FontName;
     quint8 Bold = 0, Italic = 0;

@@ -65,7 +65,9 @@ void TZqPassword::SetValue(const QString& value)
     }
     if (Type == 0 && text.size() > kPasswordBoxes)
         throw Error(QStringLiteral("密码 %1 超出了“%2”的格子数（%3 位，只有 %4 格）")
-                        .arg(value, Name()).arg(text.size()).arg(kPasswordBoxes));
+                        .arg(value, Name())
+                        .arg(text.size())
+                        .arg(kPasswordBoxes));
     if (text == Value)
         return;
     Value = text;
@@ -79,10 +81,7 @@ QString TZqPassword::PrintProblem() const
     return {};
 }
 
-QString TZqPassword::DisplayText() const
-{
-    return Type == 1 ? Value : FirstCharacters(Value, 12).join(QString());
-}
+QString TZqPassword::DisplayText() const { return Type == 1 ? Value : FirstCharacters(Value, 12).join(QString()); }
 
 void TZqPassword::Draw(Canvas& dc, int mode, const QRect&, int dy, int dx)
 {
@@ -229,7 +228,8 @@ void DrawCheckSign(Canvas& dc, const QRect& sq, int signStyle, bool onWhite)
         dc.fillPolygon({at(0.12, 0.24), at(0.24, 0.12), at(0.5, 0.38), at(0.76, 0.12), at(0.88, 0.24), at(0.62, 0.5),
                         at(0.88, 0.76), at(0.76, 0.88), at(0.5, 0.62), at(0.24, 0.88), at(0.12, 0.76), at(0.38, 0.5)});
     else
-        dc.fillPolygon({at(0.08, 0.52), at(0.22, 0.38), at(0.40, 0.56), at(0.78, 0.14), at(0.92, 0.28), at(0.40, 0.86)});
+        dc.fillPolygon(
+            {at(0.08, 0.52), at(0.22, 0.38), at(0.40, 0.56), at(0.78, 0.14), at(0.92, 0.28), at(0.40, 0.86)});
 }
 
 void TZqCheck::Draw(Canvas& dc, int mode, const QRect&, int dy, int dx)

@@ -2,12 +2,12 @@
 
 #include "ZqBarcode.h"
 #include "ZqBasicItems.h"
-#include "ZqPicture.h"
 #include "ZqComboBox.h"
 #include "ZqCurrency.h"
 #include "ZqDate.h"
-#include "ZqGrid.h"
 #include "ZqEdit.h"
+#include "ZqGrid.h"
+#include "ZqPicture.h"
 #include "ZqSNEdit.h"
 #include "ZqSmallInputs.h"
 #include "base/AtomicFile.h"
@@ -33,7 +33,7 @@ constexpr int kMinItemBytes = 1 + 21;
 constexpr int kMinSymbolBytes = 1 + 1 + 4 + 16 + 4;
 
 const char* const kKindNames[] = {
-    "itLine", "itRect", "itLabel", "itEdit", "itCombobox", "itDate", "itCurrency", "itBarcod",
+    "itLine",    "itRect",     "itLabel",         "itEdit",  "itCombobox",   "itDate",   "itCurrency", "itBarcod",
     "itPicture", "itPassword", "itUpperCurrency", "itCheck", "itPostalCode", "itSNEdit", "itGrid",
 };
 
@@ -116,7 +116,9 @@ void CheckPageSize(int width, int height)
 {
     if (width < 1 || height < 1 || width > ZqLimits::kMaxPage || height > ZqLimits::kMaxPage)
         throw Error(QStringLiteral("模板的页面大小超出范围：%1 x %2（宽和高应在 1 到 %3 像素之间）")
-                        .arg(width).arg(height).arg(ZqLimits::kMaxPage));
+                        .arg(width)
+                        .arg(height)
+                        .arg(ZqLimits::kMaxPage));
 }
 
 // ---------------------------------------------------------------- symbols
@@ -332,15 +334,9 @@ QByteArray TZqTemplate::SaveToStream() const
     return w.take();
 }
 
-void TZqTemplate::LoadFromFile(const QString& path)
-{
-    LoadFromStream(readWholeFile(path));
-}
+void TZqTemplate::LoadFromFile(const QString& path) { LoadFromStream(readWholeFile(path)); }
 
-void TZqTemplate::SaveToFile(const QString& path) const
-{
-    writeFileAtomic(path, SaveToStream());
-}
+void TZqTemplate::SaveToFile(const QString& path) const { writeFileAtomic(path, SaveToStream()); }
 
 // ---------------------------------------------------------------- values
 

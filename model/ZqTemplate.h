@@ -98,7 +98,7 @@ public:
     bool HasBkPic() const { return !m_bkJpeg.isEmpty() || !m_bkPic.isNull(); }
     const QImage& BkPic() const { return m_bkPic; }
     const QByteArray& BkJpeg() const { return m_bkJpeg; }
-    void SetBkPic(const QImage& image); // re-encoded (quality 90) when saved
+    void SetBkPic(const QImage& image);     // re-encoded (quality 90) when saved
     void SetBkJpeg(const QByteArray& jpeg); // throws zq::Error when it is not a JPEG picture
     void ClearBkPic();
 
@@ -168,8 +168,8 @@ private:
     QByteArray m_bkJpeg;
     mutable bool m_lastSaveLossy = false;
     bool m_formulaCycle = false;
-    int m_holdFormulas = 0;  // depth of HoldFormulas and EvaluateAll
-    int m_heldChanges = 0;   // value changes while held
+    int m_holdFormulas = 0; // depth of HoldFormulas and EvaluateAll
+    int m_heldChanges = 0;  // value changes while held
     std::unique_ptr<zq::TecExpCalc> m_calc;
 
     void CheckVariable(const QString& name, bool& exists, int& type) const;

@@ -22,13 +22,13 @@ inline constexpr Color kRed = 0x0000FF;
 
 struct LogFont {
     QString faceName;
-    int height = 0;      // < 0: character height (em); > 0: cell height; 0: a default size
-    int width = 0;       // average character width; 0 keeps the face's own proportions
-    int weight = 400;    // 100..900; 700 is bold
+    int height = 0;   // < 0: character height (em); > 0: cell height; 0: a default size
+    int width = 0;    // average character width; 0 keeps the face's own proportions
+    int weight = 400; // 100..900; 700 is bold
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    int escapement = 0;  // tenths of a degree, counter-clockwise
+    int escapement = 0; // tenths of a degree, counter-clockwise
     int orientation = 0;
     int charSet = 0;
     bool operator==(const LogFont&) const = default;
@@ -100,7 +100,11 @@ public:
     void setRasterOp(RasterOp op) { m_s.rop = op; }
     RasterOp rasterOp() const { return m_s.rop; }
     // Clip to a logical rectangle, replacing the clip in force.
-    void setClipRect(const QRect& r) { m_s.clipped = true; m_s.clip = r; }
+    void setClipRect(const QRect& r)
+    {
+        m_s.clipped = true;
+        m_s.clip = r;
+    }
     void clearClip() { m_s.clipped = false; }
     bool clipped() const { return m_s.clipped; }
     QRect clipRect() const { return m_s.clip; }

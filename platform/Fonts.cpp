@@ -32,11 +32,24 @@ void installFontSubstitutions()
         const QString uming = QStringLiteral("AR PL UMing CN");
         const QString ukai = QStringLiteral("AR PL UKai CN");
         const QString hei = QStringLiteral("WenQuanYi Micro Hei");
-        const struct { const char16_t* from; QString to; } map[] = {
-            {u"宋体", uming}, {u"新宋体", uming}, {u"SimSun", uming}, {u"NSimSun", uming},
-            {u"仿宋", uming}, {u"仿宋_GB2312", uming}, {u"FangSong", uming},
-            {u"楷体", ukai}, {u"楷体_GB2312", ukai}, {u"KaiTi", ukai},
-            {u"黑体", hei}, {u"SimHei", hei}, {u"微软雅黑", hei}, {u"Microsoft YaHei", hei},
+        const struct {
+            const char16_t* from;
+            QString to;
+        } map[] = {
+            {u"宋体", uming},
+            {u"新宋体", uming},
+            {u"SimSun", uming},
+            {u"NSimSun", uming},
+            {u"仿宋", uming},
+            {u"仿宋_GB2312", uming},
+            {u"FangSong", uming},
+            {u"楷体", ukai},
+            {u"楷体_GB2312", ukai},
+            {u"KaiTi", ukai},
+            {u"黑体", hei},
+            {u"SimHei", hei},
+            {u"微软雅黑", hei},
+            {u"Microsoft YaHei", hei},
             {u"Arial", QStringLiteral("Liberation Sans")},
             {u"Times New Roman", QStringLiteral("Liberation Serif")},
             {u"Courier New", QStringLiteral("Liberation Mono")},

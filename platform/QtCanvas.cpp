@@ -161,12 +161,10 @@ QBrush toQBrush(const CanvasState& s)
 {
     const Brush& b = s.brush;
     switch (b.style) {
-    case Brush::Style::None:
-        return QBrush(Qt::NoBrush);
-    case Brush::Style::Solid:
-        return QBrush(toQColor(b.color));
+    case Brush::Style::None: return QBrush(Qt::NoBrush);
+    case Brush::Style::Solid: return QBrush(toQColor(b.color));
     case Brush::Style::Hatch: {
-        static const Qt::BrushStyle styles[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+        static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                 Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         return QBrush(toQColor(b.color), styles[static_cast<int>(b.hatch)]);
     }
@@ -307,10 +305,7 @@ QtFontEntry& QtCanvas::currentFont()
     return *m_font;
 }
 
-void QtCanvas::drawLine(QPoint from, QPoint to)
-{
-    drawPolyline({from, to});
-}
+void QtCanvas::drawLine(QPoint from, QPoint to) { drawPolyline({from, to}); }
 
 void QtCanvas::drawPolyline(const std::vector<QPoint>& points)
 {

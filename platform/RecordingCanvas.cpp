@@ -4,25 +4,16 @@
 
 namespace zq {
 
-int RecordingCanvas::emOf(const LogFont& f)
-{
-    return f.height == 0 ? 13 : std::abs(f.height);
-}
+int RecordingCanvas::emOf(const LogFont& f) { return f.height == 0 ? 13 : std::abs(f.height); }
 
-void RecordingCanvas::drawLine(QPoint from, QPoint to)
-{
-    m_ops.push_back({Kind::Line, {from, to}, {}, {}, state()});
-}
+void RecordingCanvas::drawLine(QPoint from, QPoint to) { m_ops.push_back({Kind::Line, {from, to}, {}, {}, state()}); }
 
 void RecordingCanvas::drawPolyline(const std::vector<QPoint>& points)
 {
     m_ops.push_back({Kind::Polyline, points, {}, {}, state()});
 }
 
-void RecordingCanvas::fillRect(const QRect& r)
-{
-    m_ops.push_back({Kind::Fill, {}, r, {}, state()});
-}
+void RecordingCanvas::fillRect(const QRect& r) { m_ops.push_back({Kind::Fill, {}, r, {}, state()}); }
 
 void RecordingCanvas::fillPolygon(const std::vector<QPoint>& points)
 {

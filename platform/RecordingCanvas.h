@@ -16,7 +16,7 @@ public:
         std::vector<QPoint> points; // lines and polygons; text: its top-left point
         QRect rect;                 // fills and images
         QString text;
-        CanvasState state;          // everything in force when it was drawn
+        CanvasState state; // everything in force when it was drawn
     };
 
     void drawLine(QPoint from, QPoint to) override;

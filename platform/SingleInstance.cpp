@@ -10,9 +10,9 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace zq {
 namespace {
@@ -26,7 +26,8 @@ constexpr int kTimeoutMs = 3000;
 QString SingleInstance::serverNameFor(const QString& key)
 {
     const QByteArray id = (qEnvironmentVariable("USER") + u'\n' + QDir::cleanPath(key)).toUtf8();
-    return QStringLiteral("zqbp-") + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16));
+    return QStringLiteral("zqbp-")
+           + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16));
 }
 
 SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent), m_name(serverNameFor(key))

@@ -47,9 +47,10 @@ bool ItemFontRef(TZqItem& item, TZqFontRef& ref, bool includeSerial)
 
 std::vector<TZqPart> DateParts(const TZqDate& d)
 {
-    static const char16_t* const suffixes[4][3] = {
-        {u"_Year", u"_Month", u"_Day"}, {u"_Year", u"_Month", nullptr}, {u"_Year", nullptr, nullptr},
-        {u"_Month", u"_Day", nullptr}};
+    static const char16_t* const suffixes[4][3] = {{u"_Year", u"_Month", u"_Day"},
+                                                   {u"_Year", u"_Month", nullptr},
+                                                   {u"_Year", nullptr, nullptr},
+                                                   {u"_Month", u"_Day", nullptr}};
     const int type = d.Type <= 3 ? d.Type : 0;
     const int widths[3] = {d.ColWidth1, d.ColWidth2, d.ColWidth3};
     const int gap = d.LabelWidth;

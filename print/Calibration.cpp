@@ -106,7 +106,8 @@ void PrintCalibrationPage(const QString& printer, bool landscape, const QString&
         QtCanvas dc(p);
         Mapping map;
         map.windowExt = QSize(794, 1123);
-        map.viewportExt = QSize(roundToInt(dev->logicalDpiX() / 96.0 * 794), roundToInt(dev->logicalDpiY() / 96.0 * 1123));
+        map.viewportExt = QSize(roundToInt(dev->logicalDpiX() / 96.0 * 794),
+                                roundToInt(dev->logicalDpiY() / 96.0 * 1123));
         dc.setMapping(map);
         DrawCalibrationPage(dc, landscape);
     }

@@ -2,8 +2,8 @@
 // Per-printer calibration: the print offsets that the measured margins and
 // the paper's feed edge give, the calibration page with its two reference
 // lines 40 mm from the origin, and the saving of the wizard's measurements.
-#include "store/Settings.h"
 #include "platform/Canvas.h"
+#include "store/Settings.h"
 
 #include <QString>
 #include <optional>

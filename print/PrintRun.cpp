@@ -2,7 +2,6 @@
 
 #include "Calibration.h"
 #include "ZqPrinters.h"
-#include "store/Settings.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
 #include "base/SysError.h"
@@ -10,11 +9,12 @@
 #include "model/ZqEdit.h"
 #include "model/ZqGrid.h"
 #include "platform/QtCanvas.h"
+#include "store/Settings.h"
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QPrinter>
 
@@ -103,7 +103,8 @@ void TZqPrintSession::Prepare()
     ApplyCapitalStyles(bill, m_para.DateStyle, m_para.AmountStyle);
     for (int k = 0; k < bill.ItemCount(); ++k)
         if (bill.Item(k)->Kind() == itGrid)
-            static_cast<TZQGridEx*>(bill.Item(k))->ResetBodyRows(); // every body row a copy of the first, as in data entry
+            static_cast<TZQGridEx*>(bill.Item(k))
+                ->ResetBodyRows(); // every body row a copy of the first, as in data entry
     // Every page starts from this copy: it holds only what the file held, so
     // the stream loses nothing, while the values are set in memory.
     m_blank = bill.SaveToStream();

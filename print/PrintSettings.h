@@ -10,9 +10,9 @@
 namespace zqp {
 
 struct TZqPrtSetChoice {
-    QString Printer;  // empty: none selected
-    int Paper = -1;   // -1 neither, 0 "自动选择", 1 "自定义"
-    QString Form;     // the custom form chosen; empty: none
+    QString Printer;      // empty: none selected
+    int Paper = -1;       // -1 neither, 0 "自动选择", 1 "自定义"
+    QString Form;         // the custom form chosen; empty: none
     int Orientation = -1; // 1 "正向", 2 "侧向", -1 neither
     int Feed = -1;        // 0 "靠左", 1 "居中", -1 neither
 };

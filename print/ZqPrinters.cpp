@@ -121,9 +121,8 @@ QList<std::pair<QString, int>> TZqPrinter::GetFormNames(const QString& printer)
     const QList<TZqForm> forms = FormsOf(printer);
     for (qsizetype i = 0; i < forms.size(); ++i)
         out.append({forms[i].Name, static_cast<int>(i + 1)});
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-        return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
     return out;
 }
 
@@ -177,8 +176,8 @@ int TZqPrinter::GetOrientationAngle(const QString& printer)
 }
 
 std::unique_ptr<QPrinter> TZqPrinter::CreatePrinterDevice(const QString& printer, const QPageSize& paper,
-                                                          QPageLayout::Orientation orientation,
-                                                          const QString& docName, const QString& outputFile)
+                                                          QPageLayout::Orientation orientation, const QString& docName,
+                                                          const QString& outputFile)
 {
     const std::optional<QString> p = FindPrinter(printer);
     if (!p)

@@ -75,8 +75,8 @@ public:
     // otherwise) with its origin at the paper's corner; the PDF target writes
     // `outputFile`. The caller owns it and ends the job by ending its painter.
     std::unique_ptr<QPrinter> CreatePrinterDevice(const QString& printer, const QPageSize& paper,
-                                                  QPageLayout::Orientation orientation,
-                                                  const QString& docName, const QString& outputFile);
+                                                  QPageLayout::Orientation orientation, const QString& docName,
+                                                  const QString& outputFile);
 
 private:
     QList<TZqForm> FormsOf(const QString& printer);

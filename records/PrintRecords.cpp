@@ -92,9 +92,10 @@ ChequeUpdate chequeUpdateOf(Database& db, const QString& templateId, const QList
     };
 
     ChequeUpdate u;
-    const QVariant id = db.scalar(QStringLiteral("SELECT ID FROM [ChequeBook] WHERE [模板文件名称] = ? AND [支票号码] = ? "
-                                                 "ORDER BY ID LIMIT 1"),
-                                  {templateId, field(kChequeNumberItem, false)});
+    const QVariant id = db.scalar(
+        QStringLiteral("SELECT ID FROM [ChequeBook] WHERE [模板文件名称] = ? AND [支票号码] = ? "
+                       "ORDER BY ID LIMIT 1"),
+        {templateId, field(kChequeNumberItem, false)});
     if (id.isNull())
         return u;
     u.rowId = id.toLongLong();
@@ -334,7 +335,8 @@ int FlushPendingRecords(const QString& dataFolder, Database& db)
             p = fromJson(readWholeFile(claimed));
         } catch (const Error& e) {
             QFile::rename(claimed, file);
-            problems.append(QStringLiteral("文件“%1”已损坏，未能补写：%2").arg(QDir::toNativeSeparators(file), e.message()));
+            problems.append(
+                QStringLiteral("文件“%1”已损坏，未能补写：%2").arg(QDir::toNativeSeparators(file), e.message()));
             continue;
         }
         try {

@@ -28,8 +28,8 @@ namespace {
 
 struct ColumnDef {
     const char16_t* name;
-    const char* type;        // declared type
-    const char* extra = "";  // constraints after the type
+    const char* type;       // declared type
+    const char* extra = ""; // constraints after the type
 };
 
 struct TableDef {
@@ -113,8 +113,8 @@ constexpr char16_t kViewSql[] =
     u"PrtContent.SubTblName AS SubTblName, PrtContent.SubTblFldName AS SubTblFldName "
     u"FROM PrtInfo LEFT JOIN PrtContent ON PrtContent.InfoID = PrtInfo.ID";
 constexpr const char16_t* kViewColumns[] = {
-    u"PrtInfo.id", u"PrtInfo.UserName", u"TmpName", u"PrtTime", u"UserName", u"Trash",
-    u"PartName", u"NumberValue", u"StringValue", u"DatetimeValue", u"SubTblName", u"SubTblFldName",
+    u"PrtInfo.id", u"PrtInfo.UserName", u"TmpName",     u"PrtTime",       u"UserName",   u"Trash",
+    u"PartName",   u"NumberValue",      u"StringValue", u"DatetimeValue", u"SubTblName", u"SubTblFldName",
 };
 
 // Indexes for the searches of the record browser and the cheque register.
@@ -172,11 +172,9 @@ std::optional<double> numberOf(const QVariant& v)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
+    case QMetaType::Float: return v.toDouble();
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return parseNumber(v.toString());
+    case QMetaType::QByteArray: return parseNumber(v.toString());
     default: return std::nullopt;
     }
 }
@@ -214,8 +212,7 @@ QString textOf(const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float:
-        return numberToText(v.toDouble());
+    case QMetaType::Float: return numberToText(v.toDouble());
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     default: return v.toString();
@@ -339,11 +336,7 @@ QVariant toColumnValue(const Column& c, const QVariant& v)
     }
 }
 
-
-SerialRange yearRange(const QDate& day)
-{
-    return {encodeDate(day.year(), 1, 1), encodeDate(day.year() + 1, 1, 1)};
-}
+SerialRange yearRange(const QDate& day) { return {encodeDate(day.year(), 1, 1), encodeDate(day.year() + 1, 1, 1)}; }
 
 SerialRange monthRange(const QDate& day)
 {
@@ -658,7 +651,8 @@ bool Database::isEmpty()
                                      "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'v', 'm', 'p')"))
                    .toLongLong()
                == 0;
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view')")).toLongLong() == 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view')")).toLongLong()
+           == 0;
 }
 
 bool Database::tableExists(const QString& table)
@@ -681,17 +675,19 @@ QList<Column> Database::columns(const QString& table)
     if (m_server) {
         // The declared type as the server spells it; a citext width lives in its CHECK;
         // identity and serial columns are autonumbers.
-        Rows r = query(QStringLiteral(
-                           "SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, "
-                           "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false)) "
-                           "AS auto, (SELECT min(substring(pg_get_constraintdef(k.oid) FROM '<= *([0-9]+)')::int) "
-                           "FROM pg_constraint k WHERE k.conrelid = a.attrelid AND k.contype = 'c' "
-                           "AND cardinality(k.conkey) = 1 AND a.attnum = ANY (k.conkey)) AS width "
-                           "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                           "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-                       {serverRegName(table)});
+        Rows r = query(
+            QStringLiteral(
+                "SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, "
+                "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false)) "
+                "AS auto, (SELECT min(substring(pg_get_constraintdef(k.oid) FROM '<= *([0-9]+)')::int) "
+                "FROM pg_constraint k WHERE k.conrelid = a.attrelid AND k.contype = 'c' "
+                "AND cardinality(k.conkey) = 1 AND a.attnum = ANY (k.conkey)) AS width "
+                "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+            {serverRegName(table)});
         while (r.next()) {
-            const QString type = r.text(u"type") + (r.isNull(u"width") ? QString() : QStringLiteral("(%1)").arg(r.integer(u"width")));
+            const QString type = r.text(u"type")
+                                 + (r.isNull(u"width") ? QString() : QStringLiteral("(%1)").arg(r.integer(u"width")));
             cols.append(columnOfDeclaredType(r.text(u"name"), type, r.boolean(u"auto")));
         }
         if (cols.isEmpty())
@@ -818,11 +814,13 @@ void Database::createTable(const QString& table, const QList<ColumnDecl>& column
         QString def = name + u' ' + server::columnType(col, name, c.extra.contains(u"NOCASE", Qt::CaseInsensitive));
         if (c.extra.contains(u"NOT NULL", Qt::CaseInsensitive))
             def += QStringLiteral(" NOT NULL");
-        static const QRegularExpression byDefault(QStringLiteral("DEFAULT\\s+(\\S+)"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression byDefault(QStringLiteral("DEFAULT\\s+(\\S+)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
         if (const auto m = byDefault.match(c.extra); m.hasMatch())
             def += QStringLiteral(" DEFAULT ")
-                   + (col.type == ColumnType::Boolean ? (m.captured(1) == u"0" ? QStringLiteral("false") : QStringLiteral("true"))
-                                                      : m.captured(1));
+                   + (col.type == ColumnType::Boolean
+                          ? (m.captured(1) == u"0" ? QStringLiteral("false") : QStringLiteral("true"))
+                          : m.captured(1));
         defs.append(def);
     }
     exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(table), defs.join(QStringLiteral(", "))));
@@ -871,7 +869,8 @@ QStringList Database::checkIntegrity()
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
         const QSqlError e = q.lastError();
-        problems.append(QStringLiteral("数据库已损坏：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+        problems.append(
+            QStringLiteral("数据库已损坏：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
         return problems;
     }
     while (q.next()) {
@@ -933,9 +932,8 @@ QStringList Database::checkSchema()
         }
         for (const char16_t* name : kViewColumns) {
             const QString n = QString::fromUtf16(name);
-            if (!have.isEmpty() && std::none_of(have.begin(), have.end(), [&](const Column& c) {
-                    return sameTextAscii(c.name, n);
-                }))
+            if (!have.isEmpty()
+                && std::none_of(have.begin(), have.end(), [&](const Column& c) { return sameTextAscii(c.name, n); }))
                 problems.append(QStringLiteral("查询“%1”缺少字段“%2”").arg(view, n));
         }
     }
@@ -1000,8 +998,9 @@ void Database::createDataFolder(const QString& folder)
         QString existing = made.isEmpty() ? folder : QFileInfo(made).absolutePath();
         if (!made.isEmpty())
             QDir(made).removeRecursively();
-        throw Error(QStringLiteral("无法创建数据文件夹“%1”：%2")
-                        .arg(QDir::toNativeSeparators(folder), writeFailureReason(existing, QStringLiteral("无法创建"))));
+        throw Error(
+            QStringLiteral("无法创建数据文件夹“%1”：%2")
+                .arg(QDir::toNativeSeparators(folder), writeFailureReason(existing, QStringLiteral("无法创建"))));
     }
     try {
         create(folder + u'/' + QString::fromUtf16(kDatabaseFileName));

@@ -39,8 +39,8 @@ struct Column {
     QString name;
     QString declaredType;
     ColumnType type = ColumnType::Any;
-    int width = 0;                    // Text: at most this many characters; 0 means no limit
-    int precision = 0, scale = 0;     // Decimal(precision, scale)
+    int width = 0;                // Text: at most this many characters; 0 means no limit
+    int precision = 0, scale = 0; // Decimal(precision, scale)
 };
 
 // The column as its declared SQL type describes it (SQLite's own naming rules,
@@ -161,7 +161,7 @@ public:
     // counts, booleans as 0/1. Errors throw zq::Error with the engine's text.
     Rows query(const QString& sql, const QVariantList& values = {});
     QVariant scalar(const QString& sql, const QVariantList& values = {}); // first column of the first row
-    int exec(const QString& sql, const QVariantList& values = {});      // rows changed
+    int exec(const QString& sql, const QVariantList& values = {});        // rows changed
 
     // Writes converted by the columns' declared types (names found without
     // letter case). insert returns the new row's identity.
@@ -179,7 +179,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
-    template <class F> void transaction(F&& f)
+    template <class F>
+    void transaction(F&& f)
     {
         if (m_inTransaction) {
             f();

@@ -21,10 +21,7 @@ Settings::Settings() : m_ini(dataFile(QString::fromUtf16(kSettingsFileName))) {}
 
 bool Settings::get(const BoolSetting& s) const { return m_ini.readBool(str(s.section), str(s.key), s.def); }
 int Settings::get(const IntSetting& s) const { return m_ini.readInt(str(s.section), str(s.key), s.def); }
-QString Settings::get(const TextSetting& s) const
-{
-    return m_ini.readString(str(s.section), str(s.key), str(s.def));
-}
+QString Settings::get(const TextSetting& s) const { return m_ini.readString(str(s.section), str(s.key), str(s.def)); }
 quint32 Settings::get(const ColorSetting& s) const { return m_ini.readColor(str(s.section), str(s.key), s.def); }
 
 void Settings::set(const BoolSetting& s, bool value) const { m_ini.writeBool(str(s.section), str(s.key), value); }
@@ -33,10 +30,7 @@ void Settings::set(const TextSetting& s, const QString& value) const
 {
     m_ini.writeString(str(s.section), str(s.key), value);
 }
-void Settings::set(const ColorSetting& s, quint32 value) const
-{
-    m_ini.writeColor(str(s.section), str(s.key), value);
-}
+void Settings::set(const ColorSetting& s, quint32 value) const { m_ini.writeColor(str(s.section), str(s.key), value); }
 
 QStringList Settings::recentTemplates() const
 {

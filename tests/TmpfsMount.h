@@ -28,7 +28,8 @@ public:
     bool makeReadOnly()
     {
         return ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                       m_size.constData()) == 0;
+                       m_size.constData())
+               == 0;
     }
     static const char* skipReason() { return "cannot mount a small tmpfs here (needs root)"; }
 

@@ -224,8 +224,8 @@ void applyPage(TZqTemplate& t, int width, int height, const QImage* picture, qui
     t.TempHeight = height;
     t.BkColor = color;
     if (picture && !picture->isNull())
-        t.SetBkPic(picture->scaled(std::max(width, 1), std::max(height, 1), Qt::IgnoreAspectRatio,
-                                   Qt::SmoothTransformation));
+        t.SetBkPic(
+            picture->scaled(std::max(width, 1), std::max(height, 1), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     else
         t.ClearBkPic();
 }
@@ -264,7 +264,8 @@ TZqItem* TZqDesignDoc::CreateItem(int kind, QPoint start, QPoint end)
         item->SetBounds(start, end.x() - start.x(), end.y() - start.y());
     } else {
         const QPoint topLeft(std::min(start.x(), end.x()), std::min(start.y(), end.y()));
-        item->SetBounds(topLeft, std::max(5, std::abs(end.x() - start.x())), std::max(5, std::abs(end.y() - start.y())));
+        item->SetBounds(topLeft, std::max(5, std::abs(end.x() - start.x())),
+                        std::max(5, std::abs(end.y() - start.y())));
     }
     if (kind == itGrid)
         static_cast<TZQGridEx&>(*item).InitGrid(5, 5);
@@ -302,32 +303,37 @@ bool TZqDesignDoc::ArrowKey(int key, bool ctrl, bool shift)
         return false;
     if (!CanEdit) {
         const int step = ctrl ? 8 : 1;
-        Edit(QStringLiteral("移动"), [&] { MoveSelected(dx * step, dy * step, true); }, 1);
+        Edit(
+            QStringLiteral("移动"), [&] { MoveSelected(dx * step, dy * step, true); }, 1);
         return true;
     }
     if (!shift) {
         const int step = ctrl ? 8 : 1;
-        Edit(QStringLiteral("移动"), [&] { MoveSelected(dx * step, dy * step, false); }, 1);
+        Edit(
+            QStringLiteral("移动"), [&] { MoveSelected(dx * step, dy * step, false); }, 1);
         return true;
     }
-    Edit(QStringLiteral("改变大小"), [&] {
-        for (TZqItem* it : m_sel) {
-            if (it->Locked)
-                continue;
-            const bool line = it->Kind() == itLine;
-            int w = it->Width, h = it->Height;
-            // Boxes narrow down to 5 pixels, never below; lines may run on into negative sizes.
-            if (dx < 0 && (line || w > 5))
-                --w;
-            else if (dx > 0)
-                ++w;
-            if (dy < 0 && (line || h > 5))
-                --h;
-            else if (dy > 0)
-                ++h;
-            SetItemBounds(it, it->XPos, it->YPos, w, h);
-        }
-    }, 2);
+    Edit(
+        QStringLiteral("改变大小"),
+        [&] {
+            for (TZqItem* it : m_sel) {
+                if (it->Locked)
+                    continue;
+                const bool line = it->Kind() == itLine;
+                int w = it->Width, h = it->Height;
+                // Boxes narrow down to 5 pixels, never below; lines may run on into negative sizes.
+                if (dx < 0 && (line || w > 5))
+                    --w;
+                else if (dx > 0)
+                    ++w;
+                if (dy < 0 && (line || h > 5))
+                    --h;
+                else if (dy > 0)
+                    ++h;
+                SetItemBounds(it, it->XPos, it->YPos, w, h);
+            }
+        },
+        2);
     return true;
 }
 

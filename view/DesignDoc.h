@@ -91,7 +91,8 @@ public:
     void BeginEdit();
     void EndEdit(const QString& text, int mergeId = -1);
     // An edit around f; an error still ends it.
-    template <class F> void Edit(const QString& text, F&& f, int mergeId = -1)
+    template <class F>
+    void Edit(const QString& text, F&& f, int mergeId = -1)
     {
         BeginEdit();
         try {

@@ -292,8 +292,7 @@ void TZqDesignMouse::MoveTo(QPoint p)
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -353,13 +352,13 @@ void TZqDesignMouse::Finish(QPoint p, bool ctrl)
             m_doc.RepaintItem(&g);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if (m_editOpen) {
         m_editOpen = false;
-        m_doc.EndEdit(mode == dgResize ? QStringLiteral("改变大小")
-                      : mode == dgInner ? QStringLiteral("改变宽度") : QStringLiteral("移动"));
+        m_doc.EndEdit(mode == dgResize  ? QStringLiteral("改变大小")
+                      : mode == dgInner ? QStringLiteral("改变宽度")
+                                        : QStringLiteral("移动"));
     }
     m_doc.SetCurrentItem(nullptr);
 }

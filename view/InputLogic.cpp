@@ -348,7 +348,13 @@ TZqInputSession::Click TZqInputSession::ClickAt(QPoint p)
             return c;
         }
         [[fallthrough]];
-    case itEdit: case itSNEdit: case itCombobox: case itDate: case itBarcod: case itPassword: case itUpperCurrency:
+    case itEdit:
+    case itSNEdit:
+    case itCombobox:
+    case itDate:
+    case itBarcod:
+    case itPassword:
+    case itUpperCurrency:
     case itPostalCode:
         if (IsReadOnly(*it) || !Allowed(it))
             return c;
@@ -375,8 +381,7 @@ TZqInputSession::Click TZqInputSession::ClickAt(QPoint p)
         c.target = CellTarget(cell);
         return c;
     }
-    default:
-        return c;
+    default: return c;
     }
     TabIndex = indexOf(it);
     c.kind = Click::OpenEditor;

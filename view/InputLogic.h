@@ -162,10 +162,7 @@ public:
     // Forgets the editor without writing.
     void Drop() { m_edit = {}; }
 
-    bool Allowed(TZqItem* item, int col = -1, int row = -1) const
-    {
-        return !CanInput || CanInput(item, col, row);
-    }
+    bool Allowed(TZqItem* item, int col = -1, int row = -1) const { return !CanInput || CanInput(item, col, row); }
 
 private:
     TZqTemplate* m_t = nullptr;

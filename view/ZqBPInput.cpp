@@ -206,7 +206,8 @@ QString errorText(const std::exception& e)
 
 } // namespace
 
-template <class F> void TZqBPInput::Guarded(F&& f)
+template <class F>
+void TZqBPInput::Guarded(F&& f)
 {
     try {
         f();
@@ -580,11 +581,8 @@ bool TZqBPInput::NavigationKey(QKeyEvent* e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        Guarded([this] { MoveNext(); });
-        return true;
-    default:
-        return false;
+    case Qt::Key_Backtab: Guarded([this] { MoveNext(); }); return true;
+    default: return false;
     }
 }
 
@@ -609,10 +607,7 @@ void TZqBPInput::MoveNext()
         OpenTarget(next);
 }
 
-void TZqBPInput::focusOutEvent(QFocusEvent* e)
-{
-    QAbstractScrollArea::focusOutEvent(e);
-}
+void TZqBPInput::focusOutEvent(QFocusEvent* e) { QAbstractScrollArea::focusOutEvent(e); }
 
 void TZqBPInput::EditorLostFocus()
 {

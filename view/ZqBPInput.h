@@ -22,7 +22,7 @@ namespace zqv {
 class TZqEditBox;
 class TZqCheckFlag;
 class TZqRowPanel;
-}
+} // namespace zqv
 
 class TZqBPInput : public QAbstractScrollArea, public TZQBPCtrlBase {
 public:
@@ -59,9 +59,9 @@ public:
     const zqv::TZqInputSession& Session() const { return m_session; }
     const zqv::TZqPageGeometry& Geometry() const { return m_geo; }
     bool Editing() const { return m_session.Editing(); }
-    QWidget* EditorWidget() const;         // the panel, or none
-    QPlainTextEdit* EditorBox() const;     // its edit box (none for check items)
-    QToolButton* PickButton() const;       // none when the editor has no button
+    QWidget* EditorWidget() const;     // the panel, or none
+    QPlainTextEdit* EditorBox() const; // its edit box (none for check items)
+    QToolButton* PickButton() const;   // none when the editor has no button
     // Opens the editor over an item (nothing when input is refused).
     void OpenEditor(TZqItem* item);
     // Closes the editor, writing its text; false when the value was refused
@@ -110,7 +110,8 @@ private:
     friend class zqv::TZqRowPanel;
     // Runs an action of an event handler; an error is shown, never passed on
     // into the event loop.
-    template <class F> void Guarded(F&& f);
+    template <class F>
+    void Guarded(F&& f);
     void ShowError(const QString& lead, const QString& reason);
     void Layout();
     void PaintPage(QPainter& p, const QRect& deviceRect);

@@ -99,7 +99,8 @@ Qt::CursorShape cursorShape(int code)
 
 } // namespace
 
-template <class F> void TZqWnd::Guarded(F&& f)
+template <class F>
+void TZqWnd::Guarded(F&& f)
 {
     try {
         f();
@@ -203,7 +204,9 @@ void TZqWnd::scrollContentsBy(int, int)
         CloseEditor();
         const int oldX = m_scrollX, oldY = m_scrollY;
         // Dragging the thumb scrolls in steps of 10 pixels, as the arrows and the wheel do.
-        auto pos = [](const QScrollBar* sb) { return sb->isSliderDown() ? sb->value() - sb->value() % 10 : sb->value(); };
+        auto pos = [](const QScrollBar* sb) {
+            return sb->isSliderDown() ? sb->value() - sb->value() % 10 : sb->value();
+        };
         m_scrollX = pos(horizontalScrollBar());
         m_scrollY = pos(verticalScrollBar());
         viewport()->scroll(oldX - m_scrollX, oldY - m_scrollY);

@@ -147,7 +147,8 @@ protected:
 
 private:
     friend class zqv::TZqWndEditBox;
-    template <class F> void Guarded(F&& f);
+    template <class F>
+    void Guarded(F&& f);
     void Layout(bool horz, bool vert);
     void UpdateCursor();
     void PaintOverlay(QPainter& p);

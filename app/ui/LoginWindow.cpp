@@ -95,9 +95,9 @@ std::optional<zq::TLoginUser> RunLogin(zq::Database& db, const zq::Settings& set
 {
     return zq::Login(db, settings, [&]() -> std::optional<zq::TLoginUser> {
         TLoginLogic logic(db, settings);
-        TfrmSysLogin w(logic,
-                       caption.isEmpty() ? QApplication::applicationDisplayName() + QStringLiteral(" Ver2014") : caption,
-                       logo, parent);
+        TfrmSysLogin w(
+            logic, caption.isEmpty() ? QApplication::applicationDisplayName() + QStringLiteral(" Ver2014") : caption,
+            logo, parent);
         if (w.exec() != QDialog::Accepted)
             return std::nullopt;
         return logic.User();

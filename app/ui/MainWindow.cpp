@@ -3,22 +3,22 @@
 #include "Questions.h"
 #include "app/BillLogic.h"
 #include "app/Login.h"
-#include "app/ui/UserWindows.h"
-#include "library/TemplateLibrary.h"
-#include "library/ui/LibraryPanel.h"
-#include "library/ui/LibraryQuestions.h"
-#include "records/PrintRecords.h"
 #include "app/SerialCounters.h"
+#include "app/ui/UserWindows.h"
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
+#include "library/TemplateLibrary.h"
+#include "library/ui/LibraryPanel.h"
+#include "library/ui/LibraryQuestions.h"
 #include "model/ZqComboBox.h"
 #include "model/ZqCurrency.h"
 #include "model/ZqDate.h"
 #include "model/ZqGrid.h"
 #include "model/ZqSNEdit.h"
 #include "print/ui/PrintWindows.h"
+#include "records/PrintRecords.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
@@ -68,7 +68,8 @@ QString companionFile(const QString& tplFile, const QString& ext)
 
 } // namespace
 
-template <class F> void TfrmMain::Guarded(F&& f)
+template <class F>
+void TfrmMain::Guarded(F&& f)
 {
     try {
         f();
@@ -156,8 +157,9 @@ void TfrmMain::BuildActions()
         m_actions[static_cast<int>(id)] = a;
         return a;
     };
-    make(MainAction::Print, QStringLiteral("打印"), QStringLiteral("打印当前票据"), [this] { PrintActive(); })
-        ->setShortcut(QKeySequence::Print);
+    make(MainAction::Print, QStringLiteral("打印"), QStringLiteral("打印当前票据"), [this] {
+        PrintActive();
+    })->setShortcut(QKeySequence::Print);
     make(MainAction::Reset, QStringLiteral("清空"), QStringLiteral("清除已输入内容"), [this] {
         if (NeedBill())
             Guarded([this] { ResetBill(*ActiveBill()); });
@@ -166,10 +168,13 @@ void TfrmMain::BuildActions()
         if (NeedBill())
             CloseBill(m_tabs->currentIndex());
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    make(MainAction::ShowLibrary, QStringLiteral("模版列表"), QStringLiteral("打开模版列表"), [this](bool on) {
-        m_dock->setVisible(on);
-        Guarded([on] { Settings().set(settings::ShowTmplLst, on); });
-    }, true);
+    make(
+        MainAction::ShowLibrary, QStringLiteral("模版列表"), QStringLiteral("打开模版列表"),
+        [this](bool on) {
+            m_dock->setVisible(on);
+            Guarded([on] { Settings().set(settings::ShowTmplLst, on); });
+        },
+        true);
     make(MainAction::Users, QStringLiteral("用户管理"), QStringLiteral("增加、删除可登录系统的用户"), [this] {
         Guarded([this] {
             if (!IsAdminUser(GetDataConnection(), UserName())) {
@@ -181,20 +186,29 @@ void TfrmMain::BuildActions()
     });
     make(MainAction::EditPassword, QStringLiteral("修改密码"), QStringLiteral("修改当前用户的密码"),
          [this] { Guarded([this] { RunEditPassword(GetDataConnection(), UserName(), this); }); });
-    make(MainAction::IterativeOpenTmpl, QStringLiteral("可重复打开票据模板"), QStringLiteral("可重复打开一个票据模板"),
-         [this] { ToggleSetting(MainAction::IterativeOpenTmpl, settings::IterativeOpenTmpl); }, true);
-    make(MainAction::IterativeExec, QStringLiteral("可重复启动本软件"), QStringLiteral("可以同时启动本软件的多个副本"),
-         [this] { ToggleSetting(MainAction::IterativeExec, settings::IterativeExec); }, true);
-    make(MainAction::MainToolbar, QStringLiteral("主工具栏"), QStringLiteral("显示或隐藏工具栏"), [this](bool on) {
-        m_mainBar->setVisible(on);
-        Guarded([on] { Settings().set(settings::ShowMainToolbar, on); });
-    }, true);
-    make(MainAction::StatusBar, QStringLiteral("状态栏"), QStringLiteral("显示或隐藏状态栏"), [this](bool on) {
-        statusBar()->setVisible(on);
-        Guarded([on] { Settings().set(settings::ShowStatusBar, on); });
-    }, true);
-    make(MainAction::Exit, QStringLiteral("退出(&Q)"), QStringLiteral("关闭本软件"), [this] { close(); })
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    make(
+        MainAction::IterativeOpenTmpl, QStringLiteral("可重复打开票据模板"), QStringLiteral("可重复打开一个票据模板"),
+        [this] { ToggleSetting(MainAction::IterativeOpenTmpl, settings::IterativeOpenTmpl); }, true);
+    make(
+        MainAction::IterativeExec, QStringLiteral("可重复启动本软件"), QStringLiteral("可以同时启动本软件的多个副本"),
+        [this] { ToggleSetting(MainAction::IterativeExec, settings::IterativeExec); }, true);
+    make(
+        MainAction::MainToolbar, QStringLiteral("主工具栏"), QStringLiteral("显示或隐藏工具栏"),
+        [this](bool on) {
+            m_mainBar->setVisible(on);
+            Guarded([on] { Settings().set(settings::ShowMainToolbar, on); });
+        },
+        true);
+    make(
+        MainAction::StatusBar, QStringLiteral("状态栏"), QStringLiteral("显示或隐藏状态栏"),
+        [this](bool on) {
+            statusBar()->setVisible(on);
+            Guarded([on] { Settings().set(settings::ShowStatusBar, on); });
+        },
+        true);
+    make(MainAction::Exit, QStringLiteral("退出(&Q)"), QStringLiteral("关闭本软件"), [this] {
+        close();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (QAction* a : m_actions)
         addAction(a); // short cuts work with the bars hidden
 }
@@ -301,8 +315,7 @@ void TfrmMain::FirstShow()
 
 // ---------------------------------------------------------------- opening
 
-bool TfrmMain::OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemValue>* values,
-                        const QStringList* lines)
+bool TfrmMain::OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemValue>* values, const QStringList* lines)
 {
     TOpenedTmpl* b = bill.get();
     m_opened.push_back(std::move(bill));
@@ -419,8 +432,9 @@ bool TfrmMain::OpenTemplateFile(const QString& path)
 void TfrmMain::LoadLibrary()
 {
     QWidget* old = m_dock->widget();
-    TLibraryPanel* panel = CreateLibraryPanel(*m_library, *m_libraryQuestions, HasDesignRight(UserName()),
-                                              [this](const QString& id) { OpenFromLibrary(id); }, m_dock);
+    TLibraryPanel* panel = CreateLibraryPanel(
+        *m_library, *m_libraryQuestions, HasDesignRight(UserName()), [this](const QString& id) { OpenFromLibrary(id); },
+        m_dock);
     panel->IsTemplateOpen = [this](const QString& id) {
         for (const auto& b : m_opened)
             if (!b->Loose && b->Node.FileName == id)
@@ -463,9 +477,8 @@ void TfrmMain::CloseBill(int index)
 void TfrmMain::ResetBill(TOpenedTmpl& bill)
 {
     bill.Input->ResetValues();
-    bill.IssuedSerials = zq::ResetBill(bill.Input->Template(),
-                                       SerialCounters(companionFile(bill.FileName, QStringLiteral(".ini"))),
-                                       nowDateTime());
+    bill.IssuedSerials = zq::ResetBill(
+        bill.Input->Template(), SerialCounters(companionFile(bill.FileName, QStringLiteral(".ini"))), nowDateTime());
     bill.Input->viewport()->update();
     bill.FromSavedBill = false;
     bill.LoadedWithValue.clear();

@@ -34,7 +34,7 @@ struct TOpenedTmpl {
     QWidget* Sheet = nullptr; // owned by the tab control
     TZqBPInput* Input = nullptr;
     bool FromSavedBill = false;
-    QSet<QString> LoadedWithValue;        // items that had a value when a saved bill was loaded
+    QSet<QString> LoadedWithValue;         // items that had a value when a saved bill was loaded
     QHash<QString, QString> IssuedSerials; // serial numbers given out by the last reset
     bool Printed = false;                  // printed since the last reset
 };
@@ -78,8 +78,8 @@ public:
     void CloseWithoutQuestions();
 
     // The print window. Tests put the print run there without a window.
-    using PrintFn = std::function<bool(zqp::TZqBPPrtPara& para,
-                                       const std::function<void(const QList<zqp::TZqPage>&)>& onFinish)>;
+    using PrintFn =
+        std::function<bool(zqp::TZqBPPrtPara& para, const std::function<void(const QList<zqp::TZqPage>&)>& onFinish)>;
     PrintFn Print;
 
     QTabWidget* Tabs() const { return m_tabs; }
@@ -108,7 +108,8 @@ private:
     bool NeedBill();
     void ToggleSetting(zq::MainAction a, const zq::BoolSetting& s);
     // Runs a command; an error is shown in the error window, never passed into the event loop.
-    template <class F> void Guarded(F&& f);
+    template <class F>
+    void Guarded(F&& f);
 
     zq::LoggedInUser m_user;
     zq::Branding m_branding;

@@ -18,8 +18,7 @@ TfrmSelectDate::TfrmSelectDate(const QString& value, bool withTime, QWidget* par
     : QDialog(parent), m_withTime(withTime)
 {
     setWindowTitle(QStringLiteral("确定日期时间"));
-    const zq::DatePickStart start =
-        zq::DatePickStartOf(value, withTime, zq::serialToDateTime(zq::clock().now()));
+    const zq::DatePickStart start = zq::DatePickStartOf(value, withTime, zq::serialToDateTime(zq::clock().now()));
     m_calendar = new QCalendarWidget(this);
     m_calendar->setGridVisible(true);
     m_calendar->setSelectedDate(start.Day);

@@ -31,10 +31,7 @@ bool TDialogUserQuestions::AskYesNo(const QString& question)
            == QMessageBox::Yes;
 }
 
-void TDialogUserQuestions::ShowInfo(const QString& text)
-{
-    zqv::ShowMessage(m_parent, zqv::TZqMsgKind::Info, text);
-}
+void TDialogUserQuestions::ShowInfo(const QString& text) { zqv::ShowMessage(m_parent, zqv::TZqMsgKind::Info, text); }
 
 // ---------------------------------------------------------------- TfrmUserManage
 
@@ -60,8 +57,9 @@ TfrmUserManage::TfrmUserManage(Database& db, const Settings& settings, TUserQues
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     for (QPushButton* b : {m_add, m_rename, m_delete, m_password})
         side->addWidget(b);
-    const char16_t* captions[] = {u"仅系统管理员能查询打印记录", u"仅系统管理员能够设计模板", u"仅系统管理员能编辑预置数据",
-                                  u"默认为系统管理员登录(不显示登录对话框)", u"退出时需要输入密码"};
+    const char16_t* captions[] = {u"仅系统管理员能查询打印记录", u"仅系统管理员能够设计模板",
+                                  u"仅系统管理员能编辑预置数据", u"默认为系统管理员登录(不显示登录对话框)",
+                                  u"退出时需要输入密码"};
     side->addSpacing(12);
     for (int i = 0; i < 5; ++i) {
         m_options[i] = new QCheckBox(QString::fromUtf16(captions[i]), this);
@@ -76,28 +74,37 @@ TfrmUserManage::TfrmUserManage(Database& db, const Settings& settings, TUserQues
     for (int i = 0; i < 5; ++i)
         m_options[i]->setChecked(values[i]);
 
-    connect(m_add, &QPushButton::clicked, this, [this] { run([this] {
-        if (AddUserClick(m_db, m_q))
-            refresh(-1);
-    }); });
-    connect(m_rename, &QPushButton::clicked, this, [this] { run([this] {
-        if (const auto u = currentUser(); u && RenameUserClick(m_db, m_q, *u))
-            refresh(u->Id);
-    }); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { run([this] {
-        if (const auto u = currentUser(); u && DeleteUserClick(m_db, m_q, *u))
-            refresh(0);
-    }); });
-    connect(m_password, &QPushButton::clicked, this, [this] { run([this] {
-        if (const auto u = currentUser())
-            SetPasswordClick(m_db, m_q, *u);
-    }); });
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        run([this] {
+            if (AddUserClick(m_db, m_q))
+                refresh(-1);
+        });
+    });
+    connect(m_rename, &QPushButton::clicked, this, [this] {
+        run([this] {
+            if (const auto u = currentUser(); u && RenameUserClick(m_db, m_q, *u))
+                refresh(u->Id);
+        });
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        run([this] {
+            if (const auto u = currentUser(); u && DeleteUserClick(m_db, m_q, *u))
+                refresh(0);
+        });
+    });
+    connect(m_password, &QPushButton::clicked, this, [this] {
+        run([this] {
+            if (const auto u = currentUser())
+                SetPasswordClick(m_db, m_q, *u);
+        });
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     resize(520, 320);
     refresh(0);
 }
 
-template <class F> void TfrmUserManage::run(F&& action)
+template <class F>
+void TfrmUserManage::run(F&& action)
 {
     try {
         action();

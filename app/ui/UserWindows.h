@@ -43,7 +43,8 @@ private:
     void refresh(qint64 currentId);
     std::optional<zq::TUserRow> currentUser() const;
     // Runs one button's action; a database error is shown and the window stays.
-    template <class F> void run(F&& action);
+    template <class F>
+    void run(F&& action);
 
     zq::Database& m_db;
     const zq::Settings& m_settings;

@@ -1,9 +1,9 @@
 // The desktop program: one running copy per data folder, the database, the
 // login, then the main window. `zqbp FILE.tpl` opens a template file in a tab.
 #include "app/Branding.h"
-#include "app/ui/LoginWindow.h"
 #include "app/Startup.h"
 #include "app/ui/Application.h"
+#include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"

@@ -8,8 +8,8 @@
 //   BM_SessionToWindow     the rest in process: database, login, the main
 //                          window made, shown, the library listed and the
 //                          five bills opened and reset, the first paint done.
-#include "app/ui/LoginWindow.h"
 #include "app/Startup.h"
+#include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/Questions.h"
 #include "base/AtomicFile.h"

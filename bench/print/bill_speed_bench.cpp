@@ -35,9 +35,8 @@ struct Box {
 };
 // An A4 delivery note: 794 x 1123 template pixels.
 constexpr Box kBoxes[] = {
-    {u"收货单位", 120, 100, 300, 40, -12}, {u"地址", 120, 150, 400, 40, -10},
-    {u"电话", 120, 200, 200, 24, -10},     {u"货物", 120, 240, 500, 60, -10},
-    {u"金额", 520, 100, 200, 30, -14},     {u"日期", 520, 200, 160, 24, -10},
+    {u"收货单位", 120, 100, 300, 40, -12}, {u"地址", 120, 150, 400, 40, -10}, {u"电话", 120, 200, 200, 24, -10},
+    {u"货物", 120, 240, 500, 60, -10},     {u"金额", 520, 100, 200, 30, -14}, {u"日期", 520, 200, 160, 24, -10},
     {u"备注", 120, 320, 560, 60, -10},     {u"单号", 520, 150, 200, 24, -10},
 };
 
@@ -49,7 +48,10 @@ QString valueOf(int box, int page)
     case 2: return QStringLiteral("021-5888%1").arg(1000 + page % 9000);
     case 3: return QStringLiteral("复印纸%1箱，中性笔%2支").arg(page % 20 + 1).arg(page % 100 + 10);
     case 4: return QStringLiteral("¥%1.%2").arg(1000 + page * 37 % 90000).arg(page % 100, 2, 10, QChar(u'0'));
-    case 5: return QStringLiteral("2026-%1-%2").arg(page % 12 + 1, 2, 10, QChar(u'0')).arg(page % 28 + 1, 2, 10, QChar(u'0'));
+    case 5:
+        return QStringLiteral("2026-%1-%2")
+            .arg(page % 12 + 1, 2, 10, QChar(u'0'))
+            .arg(page % 28 + 1, 2, 10, QChar(u'0'));
     case 6: return QStringLiteral("收货后三日内核对，第%1批").arg(page + 1);
     default: return QStringLiteral("SO%1").arg(page % 1000000, 6, 10, QChar(u'0'));
     }
@@ -113,7 +115,8 @@ double peakRssMb(bool reset)
 
 void report(benchmark::State& state)
 {
-    state.counters["pages_per_s"] = benchmark::Counter(double(kPages) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["pages_per_s"] = benchmark::Counter(double(kPages) * state.iterations(),
+                                                       benchmark::Counter::kIsRate);
     state.counters["peak_rss_MB"] = peakRssMb(false);
 }
 

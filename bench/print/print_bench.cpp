@@ -3,12 +3,12 @@
 // aside and renamed. Reports pages per second. And one page holding the
 // detail invoice's grid many times over, which must cost in proportion to
 // the number of grids.
-#include "store/Settings.h"
 #include "base/AtomicFile.h"
 #include "model/TemplateJson.h"
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
+#include "store/Settings.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -29,13 +29,15 @@ void BM_Print100PagesToPdf(benchmark::State& state)
     para.TemplateFileName = dir.filePath(QStringLiteral("cheque.tpl"));
     para.FormatFileName = dir.filePath(QStringLiteral("cheque.sch"));
     t.SaveToFile(para.TemplateFileName);
-    const QStringList values = QString::fromUtf8(zq::readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/cheque.values")))
+    const QStringList values = QString::fromUtf8(
+                                   zq::readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/cheque.values")))
                                    .split(u'\n', Qt::SkipEmptyParts);
     for (int i = 0; i < 100; ++i) {
         QStringList lines = values;
         for (QString& l : lines)
             if (l.startsWith(QStringLiteral("金额=")) || l.startsWith(QStringLiteral("大写金额=")))
-                l = l.left(l.indexOf(u'=') + 1) + QStringLiteral("%1.%2").arg(1000 + i * 37).arg(i % 100, 2, 10, QChar(u'0'));
+                l = l.left(l.indexOf(u'=') + 1)
+                    + QStringLiteral("%1.%2").arg(1000 + i * 37).arg(i % 100, 2, 10, QChar(u'0'));
         t.SetNameValues(lines);
         t.EvaluateAll();
         para.Pages.append(t.GetItemValues());
@@ -61,13 +63,16 @@ void BM_PrintGridsToPdf(benchmark::State& state)
 {
     const int grids = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    QJsonObject json = QJsonDocument::fromJson(zq::readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.json"))).object();
+    QJsonObject json = QJsonDocument::fromJson(
+                           zq::readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.json")))
+                           .object();
     QJsonArray items;
     QJsonObject grid;
     for (const QJsonValue& v : json[QStringLiteral("Items")].toArray())
         if (v.toObject()[QStringLiteral("Kind")].toString() == u"itGrid")
             grid = v.toObject();
-    const QStringList sample = QString::fromUtf8(zq::readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.values")))
+    const QStringList sample = QString::fromUtf8(
+                                   zq::readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.values")))
                                    .split(u'\n', Qt::SkipEmptyParts);
     QStringList lines;
     for (int i = 0; i < grids; ++i) {

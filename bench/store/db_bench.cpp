@@ -1,9 +1,9 @@
 // Print-record writes and searches on a database file in a temporary folder
 // and, when ZQBP_BENCH_PG names the socket directory of a PostgreSQL cluster
 // (its superuser "postgres"), on a server database "zqbp_bench" made afresh.
+#include "base/DateSerial.h"
 #include "store/Database.h"
 #include "store/DbServer.h"
-#include "base/DateSerial.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -112,18 +112,20 @@ struct BigDatabase {
             db = newServerDatabase();
             // The same rows writePage makes, made by the server itself: a million
             // round trips would only measure the socket.
-            db->exec(QStringLiteral(
-                         "INSERT INTO PrtInfo (ID, TmpName, PrtTime, UserName, HostName, Trash) "
-                         "SELECT p + 1, ?, ? + p % 365, 'user' || (p % 5), 'pc', false FROM generate_series(0, 19999) p"),
-                     {kTemplate, encodeDate(2014, 1, 1)});
-            db->exec(QStringLiteral(
-                         "INSERT INTO PrtContent (InfoID, PartName, DataType, DatetimeValue, NumberValue, StringValue, "
-                         "SubTblName, SubTblFldName, SubTblRowNo) "
-                         "SELECT p + 1, 'item' || i, CASE i % 3 WHEN 0 THEN 3 WHEN 1 THEN 1 ELSE 2 END, "
-                         "CASE WHEN i % 3 = 0 THEN ? + (p * 7 + i) % 3650 END, CASE WHEN i % 3 = 1 THEN p + i + 0.25 END, "
-                         "CASE WHEN i % 3 = 2 THEN 'value ' || (p * 50 + i) END, '', '', 0 "
-                         "FROM generate_series(0, 19999) p, generate_series(0, 49) i"),
-                     {encodeDate(2010, 1, 1)});
+            db->exec(
+                QStringLiteral(
+                    "INSERT INTO PrtInfo (ID, TmpName, PrtTime, UserName, HostName, Trash) "
+                    "SELECT p + 1, ?, ? + p % 365, 'user' || (p % 5), 'pc', false FROM generate_series(0, 19999) p"),
+                {kTemplate, encodeDate(2014, 1, 1)});
+            db->exec(
+                QStringLiteral(
+                    "INSERT INTO PrtContent (InfoID, PartName, DataType, DatetimeValue, NumberValue, StringValue, "
+                    "SubTblName, SubTblFldName, SubTblRowNo) "
+                    "SELECT p + 1, 'item' || i, CASE i % 3 WHEN 0 THEN 3 WHEN 1 THEN 1 ELSE 2 END, "
+                    "CASE WHEN i % 3 = 0 THEN ? + (p * 7 + i) % 3650 END, CASE WHEN i % 3 = 1 THEN p + i + 0.25 END, "
+                    "CASE WHEN i % 3 = 2 THEN 'value ' || (p * 50 + i) END, '', '', 0 "
+                    "FROM generate_series(0, 19999) p, generate_series(0, 49) i"),
+                {encodeDate(2010, 1, 1)});
             db->exec(QStringLiteral("ANALYZE"));
         } else {
             const QString file = dir.filePath(QStringLiteral("Data.db"));
@@ -168,7 +170,8 @@ void BM_SearchByPartAndDateRange(benchmark::State& state, bool server)
         if (server)
             db.exec(QStringLiteral("PREPARE zq_search AS ") + numbered);
         Rows plan = server ? db.query(QStringLiteral("EXPLAIN EXECUTE zq_search('%1', 'item9', 0, 1)").arg(kTemplate))
-                           : db.query(QStringLiteral("explain query plan ") + kSearch, {kTemplate, QStringLiteral("item9"), 0.0, 1.0});
+                           : db.query(QStringLiteral("explain query plan ") + kSearch,
+                                      {kTemplate, QStringLiteral("item9"), 0.0, 1.0});
         while (plan.next())
             std::fprintf(stderr, "plan: %s\n", plan.text(server ? u"QUERY PLAN" : u"detail").toUtf8().constData());
     }

@@ -13,9 +13,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 #include <cmath>
 #include <functional>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -125,7 +125,8 @@ void keystroke(benchmark::State& s, const QString& file, const std::function<voi
 
 void BM_KeystrokeInvoice(benchmark::State& s)
 {
-    keystroke(s, bills().invoice, [](TZqBPInput& w) { w.OpenEditor(w.Template().GetItemByName(QStringLiteral("数量1"))); });
+    keystroke(s, bills().invoice,
+              [](TZqBPInput& w) { w.OpenEditor(w.Template().GetItemByName(QStringLiteral("数量1"))); });
 }
 void BM_KeystrokeDetailInvoice500(benchmark::State& s)
 {

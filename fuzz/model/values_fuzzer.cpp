@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<QByteArray> out;
         for (const char* s : {"cheque", "detail-invoice", "invoice", "waybill", "label"}) {
             TZqTemplate t;
-            TemplateFromJson(zq::readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/%1.json").arg(QLatin1String(s))), t);
+            TemplateFromJson(
+                zq::readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/%1.json").arg(QLatin1String(s))), t);
             out.push_back(t.SaveToStream());
         }
         return out;

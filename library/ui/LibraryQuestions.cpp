@@ -37,7 +37,8 @@ QString TLibraryWidgetQuestions::OpenFileName(const QString& caption, const QStr
     return QFileDialog::getOpenFileName(m_parent, caption, {}, filter);
 }
 
-QString TLibraryWidgetQuestions::SaveFileName(const QString& caption, const QString& filter, const QString& defaultSuffix)
+QString TLibraryWidgetQuestions::SaveFileName(const QString& caption, const QString& filter,
+                                              const QString& defaultSuffix)
 {
     QFileDialog dlg(m_parent, caption, {}, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);

@@ -17,12 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStackedWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -220,12 +220,13 @@ TfrmPrtAdjWizard::TfrmPrtAdjWizard(const QString& iniFileName, const QString& pr
          {QStringLiteral("打印机是机械设备本身存在误差，校准打印机后，调试套打格式更方便些。"),
           QStringLiteral("这个操作不是必须的，如果您符合下面几个条件，请进行校准操作："),
           QStringLiteral("1、还未调试好套打格式；"), QStringLiteral("2、能熟练的操作计算机；"),
-          QStringLiteral("3、需要套打两种以上的银行票据。"), QString(), QStringLiteral("如果需要校准，点“下一步”按钮！")});
-    page(QStringLiteral("你知道吗"),
-         {QStringLiteral("打印机上可以左右移动的进纸挡板固定在哪里最合适？"), QString(),
-          QStringLiteral("打印机是机械设备，肯定有误差，误差到底是多大？"), QString(),
-          QStringLiteral("只有挡板移到合适的位置并且校准误差，才能够精确套打票据！"), QString(),
-          QStringLiteral("本向导帮您解决这些问题，请准备：直尺、两张A4纸，"), QStringLiteral("准备好后点“下一步”按钮！")});
+          QStringLiteral("3、需要套打两种以上的银行票据。"), QString(),
+          QStringLiteral("如果需要校准，点“下一步”按钮！")});
+    page(QStringLiteral("你知道吗"), {QStringLiteral("打印机上可以左右移动的进纸挡板固定在哪里最合适？"), QString(),
+                                      QStringLiteral("打印机是机械设备，肯定有误差，误差到底是多大？"), QString(),
+                                      QStringLiteral("只有挡板移到合适的位置并且校准误差，才能够精确套打票据！"),
+                                      QString(), QStringLiteral("本向导帮您解决这些问题，请准备：直尺、两张A4纸，"),
+                                      QStringLiteral("准备好后点“下一步”按钮！")});
     m_list = new QListWidget(this);
     m_list->addItems(ZqPrinter().Printers());
     page(QStringLiteral("请选择打印机"), {}, m_list);
@@ -237,7 +238,8 @@ TfrmPrtAdjWizard::TfrmPrtAdjWizard(const QString& iniFileName, const QString& pr
     for (int dir = 0; dir < 2; ++dir) {
         auto* box = new QWidget(this);
         auto* g = new QVBoxLayout(box);
-        auto* print = new QPushButton(dir == 0 ? QStringLiteral("打印正向校准页") : QStringLiteral("打印侧向校准页"), box);
+        auto* print = new QPushButton(dir == 0 ? QStringLiteral("打印正向校准页") : QStringLiteral("打印侧向校准页"),
+                                      box);
         g->addWidget(print);
         for (int k = 0; k < 2; ++k) {
             auto* row = new QHBoxLayout;
@@ -256,7 +258,8 @@ TfrmPrtAdjWizard::TfrmPrtAdjWizard(const QString& iniFileName, const QString& pr
             try {
                 QString file;
                 if (m_printer == QString::fromUtf16(kPdfTarget))
-                    file = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("校准页.pdf"), QStringLiteral("PDF (*.pdf)"));
+                    file = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("校准页.pdf"),
+                                                        QStringLiteral("PDF (*.pdf)"));
                 if (m_printer == QString::fromUtf16(kPdfTarget) && file.isEmpty())
                     return;
                 PrintCalibrationPage(m_printer, dir == 1, file);
@@ -271,10 +274,13 @@ TfrmPrtAdjWizard::TfrmPrtAdjWizard(const QString& iniFileName, const QString& pr
     }
     auto* save = new QPushButton(QStringLiteral("保存"), this);
     connect(save, &QPushButton::clicked, this, [this] { Save(); });
-    page(QStringLiteral("恭喜"),
-         {QStringLiteral("您已经完成了打印机校准工作，可以开始打印票据了！"), QStringLiteral("请点“保存”按钮，保存您的成果！")},
-         save,
-         QStringLiteral("进纸挡板移动位置后，需要重新校准打印机！\n打印支票，角分无法打印或存根无法打印，说明挡板位置不对，请重设\n挡板位置，重新校准打印机！"));
+    page(
+        QStringLiteral("恭喜"),
+        {QStringLiteral("您已经完成了打印机校准工作，可以开始打印票据了！"),
+         QStringLiteral("请点“保存”按钮，保存您的成果！")},
+        save,
+        QStringLiteral(
+            "进纸挡板移动位置后，需要重新校准打印机！\n打印支票，角分无法打印或存根无法打印，说明挡板位置不对，请重设\n挡板位置，重新校准打印机！"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -359,7 +365,8 @@ TfrmZqPrt::TfrmZqPrt(TZqBPPrtPara& para, QWidget* parent) : QDialog(parent), m_s
 
     // The hint panel.
     auto* hints = new QLabel(this);
-    hints->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #c0c0c0; color: red; padding: 4px; }"));
+    hints->setStyleSheet(
+        QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #c0c0c0; color: red; padding: 4px; }"));
     hints->setText(QStringLiteral(
         "<table><tr><td valign=middle style='font-size:16pt; font-weight:bold; padding-right:12px'>套打<br>调整<br>方法</td><td>"
         "☆1.先打印一张，根据错位情况调整，打印位置偏右<br>&nbsp;&nbsp;&nbsp;&nbsp;向左移，偏左向右移，直到套打满意<br>"
@@ -439,7 +446,8 @@ TfrmZqPrt::TfrmZqPrt(TZqBPPrtPara& para, QWidget* parent) : QDialog(parent), m_s
     });
     connect(bar->addAction(QStringLiteral("恢复默认")), &QAction::triggered, this, [this] {
         if (QMessageBox::question(this, QStringLiteral("请确定"),
-                                  QStringLiteral("当前票据的套打位置将回到原始位置，确定恢复吗？")) != QMessageBox::Yes)
+                                  QStringLiteral("当前票据的套打位置将回到原始位置，确定恢复吗？"))
+            != QMessageBox::Yes)
             return;
         m_session.RestoreDefault();
         m_adjust->Reloaded();
@@ -465,9 +473,8 @@ TfrmZqPrt::TfrmZqPrt(TZqBPPrtPara& para, QWidget* parent) : QDialog(parent), m_s
     m_copies->setRange(1, 100);
     m_copies->setValue(1);
     bar->addWidget(m_copies);
-    connect(bar->addAction(QStringLiteral("设置打印机")), &QAction::triggered, this, [this] {
-        TfrmZqBPPrtSet(m_session.Para(), this).exec();
-    });
+    connect(bar->addAction(QStringLiteral("设置打印机")), &QAction::triggered, this,
+            [this] { TfrmZqBPPrtSet(m_session.Para(), this).exec(); });
     connect(bar->addAction(QStringLiteral("打印票据")), &QAction::triggered, this, [this] { PrintClick(); });
     connect(bar->addAction(QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::reject);
     resize(1100, 760);

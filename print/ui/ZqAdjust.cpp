@@ -94,8 +94,11 @@ void TZqAdjust::paintEvent(QPaintEvent*)
             pen.color = 0xA4A0A0; // RGB 160, 160, 164
         }
         dc.setPen(pen);
-        dc.drawPolyline({r.topLeft(), {r.left() + r.width(), r.top()}, {r.left() + r.width(), r.top() + r.height()},
-                         {r.left(), r.top() + r.height()}, r.topLeft()});
+        dc.drawPolyline({r.topLeft(),
+                         {r.left() + r.width(), r.top()},
+                         {r.left() + r.width(), r.top() + r.height()},
+                         {r.left(), r.top() + r.height()},
+                         r.topLeft()});
     }
     if (m_band) {
         Pen pen;

@@ -20,9 +20,9 @@ protected:
     // A user row as an older database holds it: the password as plain text.
     qint64 addRawUser(const QString& name, const QString& password, const QString& admin = QStringLiteral("N"))
     {
-        return db->insert(QStringLiteral("User"), {{QStringLiteral("Name"), name},
-                                                   {QStringLiteral("Password"), password},
-                                                   {QStringLiteral("Admin"), admin}});
+        return db->insert(
+            QStringLiteral("User"),
+            {{QStringLiteral("Name"), name}, {QStringLiteral("Password"), password}, {QStringLiteral("Admin"), admin}});
     }
     QString storedPassword(qint64 id)
     {

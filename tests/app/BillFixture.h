@@ -17,7 +17,8 @@ namespace apptest {
 
 inline std::string str(const QString& s) { return s.toStdString(); }
 
-template <class T> T* addItem(TZqTemplate& t, int kind, const QString& name, int y)
+template <class T>
+T* addItem(TZqTemplate& t, int kind, const QString& name, int y)
 {
     std::unique_ptr<TZqItem> item = CreateItem(kind, true);
     item->SetNameRaw(name);

@@ -10,8 +10,8 @@ namespace apptest {
 
 class ScriptedQuestions : public TMainQuestions {
 public:
-    QStringList Told;                        // every message and question, in order
-    std::deque<bool> YesNo;                  // answers to AskYesNo (none left: yes)
+    QStringList Told;       // every message and question, in order
+    std::deque<bool> YesNo; // answers to AskYesNo (none left: yes)
     // Answers to InputValue and the pick dialogs; a null text (or none left) cancels.
     std::deque<QString> Input, Dates, Limits;
 
@@ -40,7 +40,8 @@ private:
             return std::nullopt;
         return v;
     }
-    template <class T> static T take(std::deque<T>& q, const T& def)
+    template <class T>
+    static T take(std::deque<T>& q, const T& def)
     {
         if (q.empty())
             return def;

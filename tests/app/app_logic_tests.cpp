@@ -219,8 +219,15 @@ TEST(DatePick, StartAndResult)
 TEST(Branding, ReadsTheTextsAndTheLogoAndSurvivesDamage)
 {
     Branding b;
-    b.Texts = {QStringLiteral("票据打印"), QStringLiteral("https://example.org"), {}, QStringLiteral("a@example.org"),
-               QStringLiteral("400-000"), QStringLiteral("某公司"), QStringLiteral("监制者"), {}, {}};
+    b.Texts = {QStringLiteral("票据打印"),
+               QStringLiteral("https://example.org"),
+               {},
+               QStringLiteral("a@example.org"),
+               QStringLiteral("400-000"),
+               QStringLiteral("某公司"),
+               QStringLiteral("监制者"),
+               {},
+               {}};
     b.Logo = QImage(16, 8, QImage::Format_RGB32);
     b.Logo.fill(Qt::red);
     const QByteArray bytes = b.toBytes();

@@ -5,12 +5,12 @@
 #include "BillFixture.h"
 #include "ScriptedQuestions.h"
 
-#include "app/ui/LoginWindow.h"
-#include "records/PrintRecords.h"
 #include "app/Startup.h"
+#include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
 #include "platform/SingleInstance.h"
 #include "print/ZqPrinters.h"
+#include "records/PrintRecords.h"
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
 
@@ -126,8 +126,7 @@ TEST(EndToEnd, SecondStartHandsOverAndTheSessionEndKeepsTheOpenBills)
 TEST_F(DataFolderTest, ABillFromTheLibraryIsFilledPrintedAndRecorded)
 {
     writeBill(file(QStringLiteral("收据.tpl")));
-    const std::optional<LoggedInUser> user =
-        StartSession([](Database& db, Settings& s) { return RunLogin(db, s); });
+    const std::optional<LoggedInUser> user = StartSession([](Database& db, Settings& s) { return RunLogin(db, s); });
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->IsAdmin);
 

@@ -53,7 +53,7 @@ TEST_P(AppTest, WindowRunsWhenAutoLoginIsOffOrThereIsNoAdministrator)
 // The login window's decisions, one row per press of "确定".
 TEST_P(AppTest, LoginDecisionTable)
 {
-    addRawUser(s("  李四 "), s(" abc "));                   // an older database: blanks and plain text
+    addRawUser(s("  李四 "), s(" abc ")); // an older database: blanks and plain text
     const qint64 wang = addRawUser(s("王五"), hashPassword(s("秘密")), QStringLiteral("y"));
     struct Case {
         const char* name;
@@ -61,12 +61,12 @@ TEST_P(AppTest, LoginDecisionTable)
         Outcome want;
         bool admin;
     } cases[] = {
-        {"系统管理员", "", Outcome::LoggedIn, true},        // the empty password of a new database
-        {"系统管理员", "  ", Outcome::LoggedIn, true},      // typed blanks are trimmed
-        {"李四", "abc", Outcome::LoggedIn, false},          // stored blanks are trimmed
+        {"系统管理员", "", Outcome::LoggedIn, true},   // the empty password of a new database
+        {"系统管理员", "  ", Outcome::LoggedIn, true}, // typed blanks are trimmed
+        {"李四", "abc", Outcome::LoggedIn, false},     // stored blanks are trimmed
         {"李四", "  abc\t", Outcome::LoggedIn, false},
-        {"李四", "ABC", Outcome::WrongPassword, false},     // case counts
-        {"王五", "秘密", Outcome::LoggedIn, false},         // "y" is no administrator: "Y" exactly
+        {"李四", "ABC", Outcome::WrongPassword, false}, // case counts
+        {"王五", "秘密", Outcome::LoggedIn, false},     // "y" is no administrator: "Y" exactly
         {"王五", "", Outcome::WrongPassword, false},
         {"赵六", "", Outcome::NoUser, false},
         {"", "", Outcome::NoUser, false},
@@ -149,8 +149,8 @@ TEST_P(AppTest, RightsCompareOnlyAdminExactly)
         bool admin;
         bool want;
     } cases[] = {
-        {nullptr, false, false}, {nullptr, true, true},  {"OnlyAdmin", false, false}, {"OnlyAdmin", true, true},
-        {"AllUsers", false, true}, {"onlyadmin", false, true}, {"whatever", false, true}, {"", false, true},
+        {nullptr, false, false},   {nullptr, true, true},      {"OnlyAdmin", false, false}, {"OnlyAdmin", true, true},
+        {"AllUsers", false, true}, {"onlyadmin", false, true}, {"whatever", false, true},   {"", false, true},
     };
     for (const Case& c : cases) {
         QFile::remove(settings->fileName());

@@ -5,11 +5,11 @@
 #include "app/ui/Questions.h"
 #include "library/SampleLibrary.h"
 #include "library/TemplateLibrary.h"
-#include "view/Messages.h"
 #include "model/TemplateJson.h"
 #include "platform/Fonts.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
+#include "view/Messages.h"
 #include "view/ZqBPInput.h"
 
 #include <QApplication>
@@ -24,9 +24,17 @@ namespace {
 class Say : public TMainQuestions {
 public:
     void ShowInfo(const QString& t) override { qWarning("%s", qPrintable(t)); }
-    bool AskYesNo(const QString& t) override { ShowInfo(t); return false; }
+    bool AskYesNo(const QString& t) override
+    {
+        ShowInfo(t);
+        return false;
+    }
     void ShowErrorText(const QString& t) override { ShowInfo(t); }
-    bool InputValue(const QString& t, QString&, bool) override { ShowInfo(t); return false; }
+    bool InputValue(const QString& t, QString&, bool) override
+    {
+        ShowInfo(t);
+        return false;
+    }
     std::optional<QString> PickDate(const QString&, bool) override { return std::nullopt; }
     std::optional<QString> PickLimit(const QString&) override { return std::nullopt; }
 };
@@ -54,7 +62,8 @@ int main(int argc, char** argv)
     TZqLibrary lib(zq::dataFolder());
     lib.Load();
     auto idOf = [&](const char* path) { return lib.FindByPath(QString::fromUtf8(path))->FileName; };
-    zq::Settings().setRecentTemplates({idOf("发票/商业销售统一发票"), idOf("物流/快递运单"), idOf("银行票据/转账支票")});
+    zq::Settings().setRecentTemplates(
+        {idOf("发票/商业销售统一发票"), idOf("物流/快递运单"), idOf("银行票据/转账支票")});
 
     const zq::Branding branding = zq::Branding::load(QStringLiteral(ZQBP_SOURCE_DIR "/apps/zqbp/zqbp.oi"));
     zqv::SetMessageHook([](zqv::TZqMsgKind, const QString& t) { qWarning("%s", qPrintable(t)); });

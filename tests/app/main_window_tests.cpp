@@ -6,22 +6,22 @@
 
 #include "app/SerialCounters.h"
 #include "app/ui/MainWindow.h"
-#include "library/TemplateLibrary.h"
 #include "app/ui/PickDialogs.h"
-#include "view/Messages.h"
 #include "base/AtomicFile.h"
 #include "base/IniFile.h"
+#include "library/TemplateLibrary.h"
 #include "print/ZqPrinters.h"
 #include "store/Password.h"
 #include "store/Settings.h"
+#include "view/Messages.h"
 #include "view/ZqBPInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QApplication>
-#include <QDockWidget>
 #include <QTabWidget>
 
 using namespace zq;
@@ -155,7 +155,8 @@ TEST_F(MainWindowTest, CommandsWithoutABillSayHowToOpenOne)
 
 TEST_F(MainWindowTest, ResetFillsDatesAndSerialNumbers)
 {
-    IniFile(file(QStringLiteral("甲.ini"))).writeString(QStringLiteral("单号"), QStringLiteral("Value"), QStringLiteral("41"));
+    IniFile(file(QStringLiteral("甲.ini")))
+        .writeString(QStringLiteral("单号"), QStringLiteral("Value"), QStringLiteral("41"));
     auto w = window();
     w->OpenTemplateById(QStringLiteral("甲"));
     TOpenedTmpl* b = w->ActiveBill();
@@ -203,7 +204,8 @@ TEST_F(MainWindowTest, CapitalStylesAndBillColourFromTheSettings)
     static_cast<TZqDate*>(t.GetItemByName(QStringLiteral("日期")))->Format = 1;
     t.SaveToFile(tpl(QStringLiteral("甲")));
     Settings().set(settings::DateStyle, 1);
-    IniFile(Settings().fileName()).writeString(QStringLiteral("Interface"), QStringLiteral("BkClr"), QStringLiteral("$00C0FFFF"));
+    IniFile(Settings().fileName())
+        .writeString(QStringLiteral("Interface"), QStringLiteral("BkClr"), QStringLiteral("$00C0FFFF"));
     auto w = window();
     w->OpenTemplateById(QStringLiteral("甲"));
     TZqBPInput* input = w->ActiveBill()->Input;
@@ -231,7 +233,8 @@ TEST_F(MainWindowTest, PrintingRecordsThePagesAndAdvancesTheCounter)
     EXPECT_EQ(str(value(first, "单号")), "1");
     EXPECT_EQ(str(value(second, "单号")), "2");
     EXPECT_EQ(q.Told, QStringList{QStringLiteral("流水号已被另一张票据打印，本票据改用下一个号码。")});
-    EXPECT_EQ(str(IniFile(file(QStringLiteral("甲.ini"))).readString(QStringLiteral("单号"), QStringLiteral("Value"))), "2");
+    EXPECT_EQ(str(IniFile(file(QStringLiteral("甲.ini"))).readString(QStringLiteral("单号"), QStringLiteral("Value"))),
+              "2");
     EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/out3.pdf")).size() > 0);
 
     Rows r = GetDataConnection().query(QStringLiteral("select TmpName, UserName from PrtInfo order by ID"));

@@ -18,7 +18,10 @@ using namespace zq;
 
 TEST(Rounding, HalvesGoToEven)
 {
-    const struct { double in; double out; } cases[] = {
+    const struct {
+        double in;
+        double out;
+    } cases[] = {
         {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {0.5, 0}, {1.5, 2}, {2.4999, 2}, {-0.6, -1},
     };
     for (auto c : cases)
@@ -38,13 +41,18 @@ TEST(Gbk, RoundTripAndWidths)
     EXPECT_EQ(gbkLength(s), 10);
     EXPECT_EQ(fromGbk(g), s);
     bool lossy = false;
-    EXPECT_EQ(toGbk(QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), &lossy), QByteArray("a?b"));
+    EXPECT_EQ(toGbk(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                      "b"),
+                    &lossy),
+              QByteArray("a?b"));
     EXPECT_TRUE(lossy);
     // Each text is judged on its own, whatever came before.
     for (int i = 0; i < 2; ++i) {
         toGbk(s, &lossy);
         EXPECT_FALSE(lossy);
-        toGbk(QString::fromUtf8("?\xF0\xA0\xAE\xB7" "?"), &lossy);
+        toGbk(QString::fromUtf8("?\xF0\xA0\xAE\xB7"
+                                "?"),
+              &lossy);
         EXPECT_TRUE(lossy);
         toGbk(QStringLiteral("问号?"), &lossy);
         EXPECT_FALSE(lossy);
@@ -77,12 +85,12 @@ TEST(Gbk, AsciiOnlyCaseFolding)
 
 TEST(ByteStream, Ext80Vectors)
 {
-    const struct { double v; const char* hex; } cases[] = {
-        {-10.0, "00000000000000a0 02c0"},
-        {1.0, "0000000000000080ff3f"},
-        {0.0, "00000000000000000000"},
-        {0.1, "00d0cccccccccccc fb3f"},
-        {12.0, "00000000000000c0 0240"},
+    const struct {
+        double v;
+        const char* hex;
+    } cases[] = {
+        {-10.0, "00000000000000a0 02c0"}, {1.0, "0000000000000080ff3f"},   {0.0, "00000000000000000000"},
+        {0.1, "00d0cccccccccccc fb3f"},   {12.0, "00000000000000c0 0240"},
     };
     for (auto c : cases) {
         ByteWriter w;
@@ -158,8 +166,17 @@ TEST(DateSerial, EpochAndMilliseconds)
 
 TEST(NumberText, ShortestTextAndDecimalRounding)
 {
-    const struct { double v; const char* text; } texts[] = {
-        {0.1, "0.1"}, {-12.5, "-12.5"}, {1e6, "1000000"}, {1e20, "1E+20"}, {1e-7, "1E-7"}, {0.0, "0"}, {123456789012.34, "123456789012.34"},
+    const struct {
+        double v;
+        const char* text;
+    } texts[] = {
+        {0.1, "0.1"},
+        {-12.5, "-12.5"},
+        {1e6, "1000000"},
+        {1e20, "1E+20"},
+        {1e-7, "1E-7"},
+        {0.0, "0"},
+        {123456789012.34, "123456789012.34"},
     };
     for (auto c : texts)
         EXPECT_EQ(numberToText(c.v), QString::fromLatin1(c.text));

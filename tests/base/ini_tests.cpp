@@ -17,9 +17,9 @@ QByteArray gbkText(const char* utf8) { return toGbk(QString::fromUtf8(utf8)); }
 
 TEST(IniDocument, ReadsWithCaseFoldingAndFirstDuplicateWins)
 {
-    const IniDocument d = IniDocument::fromBytes(gbkText(
-        "; comment\r\n[Interface]\r\nShowStatusbar=0\r\nshowstatusbar=1\r\n"
-        "  Theme = \"Dark\" \r\n[interface]\r\nBkClr=clRed\r\n[大写格式]\r\n日期=2\r\n"));
+    const IniDocument d = IniDocument::fromBytes(
+        gbkText("; comment\r\n[Interface]\r\nShowStatusbar=0\r\nshowstatusbar=1\r\n"
+                "  Theme = \"Dark\" \r\n[interface]\r\nBkClr=clRed\r\n[大写格式]\r\n日期=2\r\n"));
     EXPECT_EQ(d.readInt(u"INTERFACE", u"ShowStatusBar", 7), 0);
     EXPECT_FALSE(d.readBool(u"interface", u"SHOWSTATUSBAR", true));
     EXPECT_EQ(d.readString(u"Interface", u"Theme"), QStringLiteral("Dark"));
@@ -35,7 +35,10 @@ TEST(IniDocument, TypedValuesOfTheWrongFormGiveTheDefault)
     const IniDocument d = IniDocument::fromBytes(
         "[S]\nInt=12\nHex=$1F\nWord=abc\nPartly=12abc\nBig=99999999999\nBool=-1\nZero=0\nNum=2.5\n"
         "Comma=2,5\nEmpty=\n");
-    const struct { const char* key; int asInt; } ints[] = {
+    const struct {
+        const char* key;
+        int asInt;
+    } ints[] = {
         {"Int", 12}, {"Hex", 31}, {"Word", -9}, {"Partly", -9}, {"Big", -9}, {"Bool", -1}, {"Empty", -9}, {"None", -9},
     };
     for (auto c : ints)
@@ -62,8 +65,7 @@ TEST(IniDocument, ColoursAsNamesOrHex)
 
 TEST(IniDocument, RewriteKeepsOrderUnknownLinesAndLineEnds)
 {
-    IniDocument d = IniDocument::fromBytes(
-        "; keep me\r\n[A]\r\nx = 1\r\nforeign line\r\n\r\n[B]\r\ny=2\r\n");
+    IniDocument d = IniDocument::fromBytes("; keep me\r\n[A]\r\nx = 1\r\nforeign line\r\n\r\n[B]\r\ny=2\r\n");
     d.writeBool(QStringLiteral("a"), QStringLiteral("X"), false);
     d.writeInt(QStringLiteral("A"), QStringLiteral("z"), 3);
     d.writeString(QStringLiteral("C"), QStringLiteral("w"), QStringLiteral(" padded "));

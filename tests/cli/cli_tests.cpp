@@ -3,16 +3,16 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcessEnvironment>
-#include <QThread>
-#include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
 
@@ -31,7 +31,8 @@ Result batch(const QStringList& args)
     p.start(QStringLiteral(ZQBP_BATCH), args);
     p.closeWriteChannel();
     p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
 }
 
 QString sample(const char* name) { return QStringLiteral(ZQBP_SOURCE_DIR "/samples/") + QLatin1String(name); }
@@ -123,7 +124,9 @@ TEST_F(Cli, RenderPngAtChosenResolution)
 {
     ASSERT_EQ(batch({QStringLiteral("build"), sample("receipt.json"), QStringLiteral("-o"), path("r.tpl")}).status, 0);
     ASSERT_EQ(batch({QStringLiteral("render"), path("r.tpl"), QStringLiteral("--dpi"), QStringLiteral("192"),
-                     QStringLiteral("--screen"), QStringLiteral("-o"), path("r.png")}).status, 0);
+                     QStringLiteral("--screen"), QStringLiteral("-o"), path("r.png")})
+                  .status,
+              0);
     QImage img(path("r.png"));
     EXPECT_EQ(img.size(), QSize(794 * 2, 374 * 2));
 }
@@ -153,7 +156,7 @@ TEST_F(Cli, KilledPrintLeavesNoPartFile)
         env.insert(QStringLiteral("ZQBP_DATA"), dir.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(ZQBP_BATCH), {QStringLiteral("print"), path("long.tpl"), QStringLiteral("-o"),
-                                              path("out.pdf"), QStringLiteral("--copies"), QStringLiteral("100")});
+                                             path("out.pdf"), QStringLiteral("--copies"), QStringLiteral("100")});
         ASSERT_TRUE(p.waitForStarted());
         // Killed while the pages are being written aside.
         QElapsedTimer waited;

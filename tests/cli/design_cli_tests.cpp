@@ -61,7 +61,7 @@ TEST_F(DesignCli, OrderListsAndArranges)
     const BatchRun flat = batch({QStringLiteral("order"), path("flat.tpl")});
     EXPECT_TRUE(flat.out.startsWith(u8("密码(TZqPassword)\n"))) << flat.out.toStdString();
     const BatchRun arranged = batch({QStringLiteral("order"), path("flat.tpl"), QStringLiteral("--auto"),
-                                QStringLiteral("-o"), path("arranged.tpl")});
+                                     QStringLiteral("-o"), path("arranged.tpl")});
     ASSERT_EQ(arranged.status, 0) << arranged.err.toStdString();
     EXPECT_EQ(arranged.out, r.out);
     EXPECT_EQ(batch({QStringLiteral("order"), path("arranged.tpl")}).out, r.out);
@@ -72,11 +72,12 @@ TEST_F(DesignCli, OrderListsAndArranges)
 
 TEST_F(DesignCli, ClipAndPasteGiveFreshNames)
 {
-    const BatchRun clip = batch({QStringLiteral("clip"), path("cheque.tpl"), u8("收款人"), u8("金额"), QStringLiteral("-o"),
-                            path("block.bin")});
+    const BatchRun clip = batch({QStringLiteral("clip"), path("cheque.tpl"), u8("收款人"), u8("金额"),
+                                 QStringLiteral("-o"), path("block.bin")});
     ASSERT_EQ(clip.status, 0) << clip.err.toStdString();
-    const BatchRun paste = batch({QStringLiteral("paste"), path("cheque.tpl"), path("block.bin"), QStringLiteral("--at"),
-                             QStringLiteral("20,250"), QStringLiteral("-o"), path("pasted.tpl")});
+    const BatchRun paste = batch({QStringLiteral("paste"), path("cheque.tpl"), path("block.bin"),
+                                  QStringLiteral("--at"), QStringLiteral("20,250"), QStringLiteral("-o"),
+                                  path("pasted.tpl")});
     ASSERT_EQ(paste.status, 0) << paste.err.toStdString();
     EXPECT_EQ(paste.out, u8("编辑框1\n金额明细1\n"));
     TZqTemplate t;
@@ -94,7 +95,8 @@ TEST_F(DesignCli, ClipAndPasteGiveFreshNames)
         batch({QStringLiteral("paste"), path("cheque.tpl"), path("block.bin"), QStringLiteral("--at"),
                QStringLiteral("x,1"), QStringLiteral("-o"), path("no.tpl")}),
         batch({QStringLiteral("clip"), path("cheque.tpl"), u8("没有"), QStringLiteral("-o"), path("no.bin")}),
-        batch({QStringLiteral("clip"), path("cheque.tpl"), u8("金额"), u8("金额"), QStringLiteral("-o"), path("no.bin")}),
+        batch(
+            {QStringLiteral("clip"), path("cheque.tpl"), u8("金额"), u8("金额"), QStringLiteral("-o"), path("no.bin")}),
     };
     for (const BatchRun& r : cases) {
         EXPECT_EQ(r.status, 1);

@@ -31,7 +31,8 @@ protected:
     QString tpl(const char* name)
     {
         const QString out = dir.filePath(QLatin1String(name) + QStringLiteral(".tpl"));
-        const Outcome r = batch({QStringLiteral("build"), sample(name) + QStringLiteral(".json"), QStringLiteral("-o"), out});
+        const Outcome r = batch(
+            {QStringLiteral("build"), sample(name) + QStringLiteral(".json"), QStringLiteral("-o"), out});
         EXPECT_EQ(r.status, 0) << r.err.toStdString();
         return out;
     }
@@ -48,7 +49,7 @@ protected:
 TEST_F(EvalCommand, ChequeDisplayTexts)
 {
     const Outcome r = batch({QStringLiteral("eval"), tpl("cheque"), QStringLiteral("-v"), sample("cheque.values"),
-                         QStringLiteral("--display")});
+                             QStringLiteral("--display")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
               "出票日期=贰零贰陆年壹拾贰月零壹拾日\n"
@@ -79,7 +80,7 @@ TEST_F(EvalCommand, ChequeValues)
 TEST_F(EvalCommand, InvoiceDisplayTexts)
 {
     const Outcome r = batch({QStringLiteral("eval"), tpl("invoice"), QStringLiteral("-v"), sample("invoice.values"),
-                         QStringLiteral("--display")});
+                             QStringLiteral("--display")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n');
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^发票号码=\\d{6}000042$")).match(lines.value(0)).hasMatch())
@@ -92,14 +93,19 @@ TEST_F(EvalCommand, InvoiceDisplayTexts)
 TEST_F(EvalCommand, RefusedValuesFailWithTheirMessage)
 {
     const QString t = tpl("cheque");
-    const struct { const char* values; const char* message; } cases[] = {
+    const struct {
+        const char* values;
+        const char* message;
+    } cases[] = {
         {"金额=123456789012\n", "第 1 行（金额）：金额 123456789012 超出了“金额”的格子数（14 位，只有 11 格）\n"},
-        {"大写金额=1234567890\n", "第 1 行（大写金额）：金额 1234567890 超出了“大写金额”的格子数（12 位，只有 9 格）\n"},
+        {"大写金额=1234567890\n",
+         "第 1 行（大写金额）：金额 1234567890 超出了“大写金额”的格子数（12 位，只有 9 格）\n"},
         {"出票日期=2026-02-30\n", "第 1 行（出票日期）：'2026-02-30' 不是有效的日期格式\n"},
         {"出票日期=999-01-01\n", "第 1 行（出票日期）：'999-01-01' 的年份应在1000至9999之间\n"},
     };
     for (const auto& c : cases) {
-        const Outcome r = batch({QStringLiteral("eval"), t, QStringLiteral("-v"), valuesFile(QString::fromUtf8(c.values))});
+        const Outcome r = batch(
+            {QStringLiteral("eval"), t, QStringLiteral("-v"), valuesFile(QString::fromUtf8(c.values))});
         EXPECT_EQ(r.status, 1) << c.values;
         EXPECT_EQ(r.err.toStdString(), c.message);
         EXPECT_TRUE(r.out.isEmpty());
@@ -150,7 +156,10 @@ TEST_F(EvalCommand, DetailInvoiceRunsItsFormulas)
 TEST_F(EvalCommand, ValuesThatCannotBeTakenFailNamingTheLine)
 {
     const QString t = tpl("cheque");
-    const struct { const char* values; const char* message; } cases[] = {
+    const struct {
+        const char* values;
+        const char* message;
+    } cases[] = {
         {"收款人=甲\n收 款人=乙\n", "第 2 行：模板中没有名为“收 款人”的项目"},
         {"收款人=甲\n\n收款人=乙\n", "第 3 行：“收款人”已在第 1 行给出"},
         {"收款人\n", "第 1 行缺少“=”：收款人"},
@@ -163,7 +172,8 @@ TEST_F(EvalCommand, ValuesThatCannotBeTakenFailNamingTheLine)
         {"大写金额=-12345.6\n", "第 1 行（大写金额）：“大写金额”不能填写负数金额：-12345.6"},
     };
     for (const auto& c : cases) {
-        const Outcome r = batch({QStringLiteral("eval"), t, QStringLiteral("-v"), valuesFile(QString::fromUtf8(c.values))});
+        const Outcome r = batch(
+            {QStringLiteral("eval"), t, QStringLiteral("-v"), valuesFile(QString::fromUtf8(c.values))});
         EXPECT_EQ(r.status, 1) << c.values;
         EXPECT_EQ(r.err.toStdString(), std::string(c.message) + "\n");
         EXPECT_TRUE(r.out.isEmpty());
@@ -231,7 +241,8 @@ TEST_F(EvalCommand, BuildRefusesCyclicFormulaText)
     f.write(R"({"Items":[{"Kind":"itEdit","Name":"A","OnlyDigit":1},{"Kind":"itEdit","Name":"B","OnlyDigit":1}],
                "Expressions":["A=B+1","B=A*2"]})");
     f.close();
-    const Outcome r = batch({QStringLiteral("build"), json, QStringLiteral("-o"), dir.filePath(QStringLiteral("c.tpl"))});
+    const Outcome r = batch(
+        {QStringLiteral("build"), json, QStringLiteral("-o"), dir.filePath(QStringLiteral("c.tpl"))});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("公式中存在循环引用"))) << r.err.toStdString();
 }

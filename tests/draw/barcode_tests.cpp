@@ -19,8 +19,8 @@ using namespace zq;
 
 namespace {
 
-QString errorOf(TzqBarcodType typ, const QString& text, bool checksum = false,
-                TzqCheckSumMethod method = csmModulo10, int modul = 1, double ratio = 2.0)
+QString errorOf(TzqBarcodType typ, const QString& text, bool checksum = false, TzqCheckSumMethod method = csmModulo10,
+                int modul = 1, double ratio = 2.0)
 {
     try {
         encodeBarcode(typ, text, checksum, method, modul, ratio);
@@ -39,19 +39,48 @@ std::string modulesOf(TzqBarcodType typ, const QString& text, bool checksum = fa
 
 TEST(BarcodeModules, HandWorkedStringsOfSymbologiesNoReaderKnows)
 {
-    const struct { TzqBarcodType typ; const char* text; const char* modules; } cases[] = {
+    const struct {
+        TzqBarcodType typ;
+        const char* text;
+        const char* modules;
+    } cases[] = {
         // start, '1' = wide narrow narrow narrow wide, '2' = narrow wide narrow narrow wide, stop
-        {bcCode_2_5_industrial, "12", "606050" "6050505060" "5060505060" "605060"},
+        {bcCode_2_5_industrial, "12",
+         "606050"
+         "6050505060"
+         "5060505060"
+         "605060"},
         // bar space bar space bar, then a narrow gap
-        {bcCode_2_5_matrix, "12", "705050" "60506" "0" "51506" "0" "70505"},
+        {bcCode_2_5_matrix, "12",
+         "705050"
+         "60506"
+         "0"
+         "51506"
+         "0"
+         "70505"},
         // '1' = 0001, '2' = 0010, check digit 5 = 0101 (double 2 = 4, plus 1)
-        {bcCodeMSI, "12", "60" "51515161" "51516151" "51615161" "515"},
+        {bcCodeMSI, "12",
+         "60"
+         "51515161"
+         "51516151"
+         "51615161"
+         "515"},
         // '1' = short short short full full, each bar followed by a space
-        {bcCodePostNet, "1", "51" "A1A1A15151" "5"},
+        {bcCodePostNet, "1",
+         "51"
+         "A1A1A15151"
+         "5"},
         // '9' = full short full short short, '0' = full full short short short
-        {bcCodePostNet, "90", "51" "51A151A1A1" "5151A1A1A1" "5"},
+        {bcCodePostNet, "90",
+         "51"
+         "51A151A1A1"
+         "5151A1A1A1"
+         "5"},
         // interleaved: bars from 1 (wide narrow narrow narrow wide), spaces from 2
-        {bcCode_2_5_interleaved, "12", "5050" "6051505061" "605"},
+        {bcCode_2_5_interleaved, "12",
+         "5050"
+         "6051505061"
+         "605"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(modulesOf(c.typ, QString::fromLatin1(c.text)), c.modules) << c.typ << " " << c.text;
@@ -62,14 +91,22 @@ TEST(BarcodeModules, MsiAlwaysAddsThePublishedCheckDigit)
     // 1357 doubled is 2714: 2+7+1+4 + 2+4+6 = 26, check digit 4 = 0100.
     for (bool checksum : {false, true}) {
         const BarcodeModules m = encodeBarcode(bcCodeMSI, QStringLiteral("1234567"), checksum, csmNone);
-        EXPECT_EQ(m.modules.substr(m.modules.size() - 11), "51615151" "515");
+        EXPECT_EQ(m.modules.substr(m.modules.size() - 11),
+                  "51615151"
+                  "515");
         EXPECT_EQ(m.text, QStringLiteral("1234567"));
     }
 }
 
 TEST(BarcodeModules, RatioIsClampedPerTypeAndWidthsFollow)
 {
-    const struct { TzqBarcodType typ; int modul; double ratio; double ratioAfter; std::array<int, 4> w; } cases[] = {
+    const struct {
+        TzqBarcodType typ;
+        int modul;
+        double ratio;
+        double ratioAfter;
+        std::array<int, 4> w;
+    } cases[] = {
         {bcCode39, 1, 1.5, 2.0, {1, 2, 3, 4}},
         {bcCode39, 1, 3.5, 3.0, {1, 3, 4, 6}},
         {bcCode_2_5_matrix, 1, 2.0, 2.25, {1, 2, 3, 4}},
@@ -101,16 +138,22 @@ TEST(BarcodeModules, RatioIsClampedPerTypeAndWidthsFollow)
 
 TEST(BarcodeModules, RewritesTheTextToWhatTheBarsHold)
 {
-    const struct { TzqBarcodType typ; const char* text; bool checksum; TzqCheckSumMethod m; const char* after; } cases[] = {
+    const struct {
+        TzqBarcodType typ;
+        const char* text;
+        bool checksum;
+        TzqCheckSumMethod m;
+        const char* after;
+    } cases[] = {
         {bcCodeEAN13, "690123456789", true, csmModulo10, "6901234567892"},
         {bcCodeEAN13, "6901234567890", true, csmModulo10, "6901234567890"}, // 13 digits: as they stand
         {bcCodeEAN13, "12345678901", false, csmModulo10, "0012345678901"},
         {bcCodeEAN13, " 690123456789 ", true, csmModulo10, "6901234567892"},
-        {bcCodeEAN8, "123456789", true, csmModulo10, "34567890"},            // its last seven digits
+        {bcCodeEAN8, "123456789", true, csmModulo10, "34567890"}, // its last seven digits
         {bcCodeEAN8, "1234567", true, csmModulo10, "12345670"},
         {bcCodeEAN8, "123", false, csmModulo10, "00000123"},
         {bcCodeUPC_A, "03600029145", true, csmModulo10, "036000291452"},
-        {bcCodeUPC_A, "036000291450", true, csmModulo10, "036000291452"},   // twelfth digit renewed
+        {bcCodeUPC_A, "036000291450", true, csmModulo10, "036000291452"}, // twelfth digit renewed
         {bcCodeUPC_A, "36000291452", false, csmModulo10, "036000291452"},
         {bcCode_2_5_interleaved, "123", false, csmNone, "0123"},
         {bcCode128C, "12345", false, csmNone, "012345"},
@@ -120,8 +163,8 @@ TEST(BarcodeModules, RewritesTheTextToWhatTheBarsHold)
         {bcCode39Extended, "a\u4e2db", false, csmNone, "ab"},
         // UPC-E: the check digit of the UPC-A number 0 65100 00432 (not of the six digits, which gives 1)
         {bcCodeUPC_E0, "654321", true, csmModulo10, "6543217"},
-        {bcCodeUPC_E0, "6543210", true, csmModulo10, "6543217"},            // seventh digit renewed
-        {bcCodeUPC_E0, "4321", true, csmModulo10, "0043218"},               // 0 00100 00432
+        {bcCodeUPC_E0, "6543210", true, csmModulo10, "6543217"}, // seventh digit renewed
+        {bcCodeUPC_E0, "4321", true, csmModulo10, "0043218"},    // 0 00100 00432
         {bcCodeUPC_E0, "6543210", false, csmModulo10, "6543210"},
         {bcCodeUPC_Supp2, "7", true, csmModulo10, "07"},
         {bcCodeUPC_Supp5, "52495", true, csmModulo10, "524951"},
@@ -137,7 +180,8 @@ TEST(BarcodeModules, RewritesTheTextToWhatTheBarsHold)
     EXPECT_NE(modulesOf(bcCodeEAN13, QStringLiteral("6901234567890"), true),
               modulesOf(bcCodeEAN13, QStringLiteral("6901234567892"), true));
     // UPC-E without a computed check digit takes its parity from the seventh digit shown.
-    EXPECT_EQ(modulesOf(bcCodeUPC_E0, QStringLiteral("6543217")), modulesOf(bcCodeUPC_E0, QStringLiteral("654321"), true));
+    EXPECT_EQ(modulesOf(bcCodeUPC_E0, QStringLiteral("6543217")),
+              modulesOf(bcCodeUPC_E0, QStringLiteral("654321"), true));
 
     TzqBarcod bc;
     bc.Typ = bcCodeEAN13;
@@ -150,7 +194,13 @@ TEST(BarcodeModules, RewritesTheTextToWhatTheBarsHold)
 TEST(BarcodeModules, ErrorsCarryTheirMessages)
 {
     const QString bad = QStringLiteral("条码参数错误");
-    const struct { TzqBarcodType typ; const char* text; bool checksum; TzqCheckSumMethod m; QString message; } cases[] = {
+    const struct {
+        TzqBarcodType typ;
+        const char* text;
+        bool checksum;
+        TzqCheckSumMethod m;
+        QString message;
+    } cases[] = {
         {bcCodeEAN13, "69012a", false, csmModulo10, QStringLiteral("Barcode must be numeric")},
         {bcCodeEAN128C, "12 34", false, csmModulo10, QStringLiteral("Barcode must be numeric")},
         {bcCodeEAN128B, "AB", true, csmModulo10, QStringLiteral("Barcode must be numeric")},
@@ -208,17 +258,17 @@ TEST_F(BarcodeDraw, BarsAndTextGroupsAreStretchedIntoTheRectangle)
     EXPECT_EQ(bc.Height, 30 - 7);
     const auto fills = c.ops(RecordingCanvas::Kind::Fill);
     ASSERT_GE(fills.size(), 2u);
-    EXPECT_EQ(fills[0].rect, QRect(100, 50, 190, 46));           // background of the bars
-    EXPECT_EQ(fills[1].rect, QRect(100, 50, 2, 46));             // first guard bar
+    EXPECT_EQ(fills[0].rect, QRect(100, 50, 190, 46)); // background of the bars
+    EXPECT_EQ(fills[1].rect, QRect(100, 50, 2, 46));   // first guard bar
     EXPECT_EQ(fills[1].state.brush.color, kBlack);
     EXPECT_EQ(c.texts(), QStringLiteral("6901234567892"));
     const auto texts = c.ops(RecordingCanvas::Kind::Text);
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0].points[0].x(), 100 - 16);                 // first digit left of the bars
+    EXPECT_EQ(texts[0].points[0].x(), 100 - 16); // first digit left of the bars
     EXPECT_EQ(texts[1].points[0].x(), 106);
     EXPECT_EQ(texts[2].points[0].x(), 198);
     EXPECT_EQ(texts[1].state.font.faceName, QStringLiteral("Arial"));
-    EXPECT_EQ(texts[1].state.font.height, -24);                  // 9 pt stretched twice
+    EXPECT_EQ(texts[1].state.font.height, -24); // 9 pt stretched twice
     EXPECT_TRUE(texts[1].state.bkTransparent);
     // A leading zero is not shown.
     bc.Text = QStringLiteral("0012345678905");
@@ -234,7 +284,13 @@ TEST_F(BarcodeDraw, QuarterTurnsPutTheTextOnTheirSide)
     bc.Text = QStringLiteral("AB");
     const int W = bc.Width();
     // The start symbol's first bar, two modules wide, sits where reading starts.
-    const struct { double angle; QRect r; QRect bars; QRect firstBar; int escapement; } cases[] = {
+    const struct {
+        double angle;
+        QRect r;
+        QRect bars;
+        QRect firstBar;
+        int escapement;
+    } cases[] = {
         {0, QRect(0, 0, W * 2, 80), QRect(0, 0, W * 2, 48), QRect(0, 0, 4, 48), 0},
         {180, QRect(0, 0, W * 2, 80), QRect(0, 32, W * 2, 48), QRect(W * 2 - 4, 32, 4, 48), 1800},
         {90, QRect(0, 0, 80, W * 2), QRect(0, 0, 48, W * 2), QRect(0, W * 2 - 4, 48, 4), 900},
@@ -267,8 +323,8 @@ TEST_F(BarcodeDraw, PostNetShortBarsShareTheBaseLine)
     EXPECT_EQ(bc.Height, 50);
     const auto fills = c.ops(RecordingCanvas::Kind::Fill);
     ASSERT_EQ(fills.size(), 1u + 7u);
-    EXPECT_EQ(fills[1].rect.height(), 50);                       // start bar
-    EXPECT_EQ(fills[2].rect, QRect(3, 30, 1, 20));                // first short bar
+    EXPECT_EQ(fills[1].rect.height(), 50);         // start bar
+    EXPECT_EQ(fills[2].rect, QRect(3, 30, 1, 20)); // first short bar
     EXPECT_TRUE(c.ops(RecordingCanvas::Kind::Text).empty());
 }
 
@@ -328,8 +384,8 @@ struct Decoded {
     ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;
 };
 
-Decoded decode(const QImage& rgb, ZXing::BarcodeFormats formats, bool code39Extended = false,
-               bool code39Check = false, bool addOn = false)
+Decoded decode(const QImage& rgb, ZXing::BarcodeFormats formats, bool code39Extended = false, bool code39Check = false,
+               bool addOn = false)
 {
     const QImage img = rgb.convertToFormat(QImage::Format_Grayscale8);
     ZXing::DecodeHints hints;
@@ -404,8 +460,11 @@ TEST_F(BarcodeDraw, AnIndependentReaderReadsWhatIsShownAtEveryQuarterTurn)
 
 TEST_F(BarcodeDraw, SupplementsBesideAnEan13AreRead)
 {
-    const struct { TzqBarcodType typ; const char* text; } cases[] = {
-        {bcCodeUPC_Supp2, "12"}, {bcCodeUPC_Supp2, "07"}, {bcCodeUPC_Supp2, "3"}, {bcCodeUPC_Supp2, "99"},
+    const struct {
+        TzqBarcodType typ;
+        const char* text;
+    } cases[] = {
+        {bcCodeUPC_Supp2, "12"},    {bcCodeUPC_Supp2, "07"},    {bcCodeUPC_Supp2, "3"},  {bcCodeUPC_Supp2, "99"},
         {bcCodeUPC_Supp5, "52495"}, {bcCodeUPC_Supp5, "90000"}, {bcCodeUPC_Supp5, "12"},
     };
     for (const auto& k : cases) {

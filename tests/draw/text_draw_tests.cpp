@@ -31,14 +31,22 @@ std::vector<QPoint> textPoints(const RecordingCanvas& dc)
 
 TEST(WrapTextLines, SplitsAtBreakRunsAndWrapsByCharacter)
 {
-    const struct { const char16_t* text; int width; int spacing; QStringList lines; } cases[] = {
-        {u"甲\r\n\r\n乙", 100, 0, {QStringLiteral("甲"), QStringLiteral("乙")}},        // blank lines vanish
-        {u"\r\n甲", 100, 0, {QString(), QStringLiteral("甲")}},                          // a leading break: empty first line
-        {u"甲\n", 100, 0, {QStringLiteral("甲")}},                                       // a final break adds nothing
+    const struct {
+        const char16_t* text;
+        int width;
+        int spacing;
+        QStringList lines;
+    } cases[] = {
+        {u"甲\r\n\r\n乙", 100, 0, {QStringLiteral("甲"), QStringLiteral("乙")}}, // blank lines vanish
+        {u"\r\n甲", 100, 0, {QString(), QStringLiteral("甲")}},                  // a leading break: empty first line
+        {u"甲\n", 100, 0, {QStringLiteral("甲")}},                               // a final break adds nothing
         {u"甲乙丙丁", 50, 0, {QStringLiteral("甲乙"), QStringLiteral("丙丁")}},
-        {u"甲乙丙", 45, 5, {QStringLiteral("甲乙"), QStringLiteral("丙")}},              // 20+5+20 fits, next 45+20 does not
-        {u"甲乙", 44, 5, {QStringLiteral("甲"), QStringLiteral("乙")}},                  // spacing counts against the next one
-        {u"甲ab", 10, 0, {QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("b")}}, // too wide: alone on its line
+        {u"甲乙丙", 45, 5, {QStringLiteral("甲乙"), QStringLiteral("丙")}}, // 20+5+20 fits, next 45+20 does not
+        {u"甲乙", 44, 5, {QStringLiteral("甲"), QStringLiteral("乙")}},     // spacing counts against the next one
+        {u"甲ab",
+         10,
+         0,
+         {QStringLiteral("甲"), QStringLiteral("a"), QStringLiteral("b")}}, // too wide: alone on its line
     };
     for (const auto& c : cases) {
         RecordingCanvas dc = canvas();
@@ -51,7 +59,11 @@ TEST(WrapTextLines, SplitsAtBreakRunsAndWrapsByCharacter)
 
 TEST(DrawTextLines, AlignmentsAndLinePlacement)
 {
-    const struct { int h, v; QPoint first; QPoint second; } cases[] = {
+    const struct {
+        int h, v;
+        QPoint first;
+        QPoint second;
+    } cases[] = {
         {0, 0, {0, 0}, {0, 24}},
         {2, 1, {30, 28}, {40, 52}}, // centre: (100-40) div 2; middle: (100-44) div 2
         {1, 2, {60, 56}, {80, 80}},
@@ -89,7 +101,8 @@ TEST(DrawTextLine, RemovesOnlyCrLfPairs)
 TEST(DrawTextLinesFit, FittingTextIsDrawnJustBelowFullSize)
 {
     RecordingCanvas dc;
-    DrawTextLinesFit(dc, QRect(0, 0, 400, 100), 0, QStringLiteral("合计"), 0, 0, 12, false, true, QStringLiteral("宋体"), 0);
+    DrawTextLinesFit(dc, QRect(0, 0, 400, 100), 0, QStringLiteral("合计"), 0, 0, 12, false, true,
+                     QStringLiteral("宋体"), 0);
     const auto texts = dc.ops(Kind::Text);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].state.font.height, 16); // round(16 * 0.998046875)
@@ -155,8 +168,10 @@ TEST(Geometry, LineAngleAndOutline)
     EXPECT_EQ(LineAngle({5, 0}, {5, 10}), 90);
     EXPECT_EQ(LineAngle({0, 5}, {10, 5}), 0);
     EXPECT_DOUBLE_EQ(LineAngle({0, 0}, {10, 10}), 45);
-    EXPECT_EQ(LineOutline({10, 20}, {50, 20}), (std::array<QPoint, 4>{QPoint(10, 17), QPoint(10, 23), QPoint(50, 23), QPoint(50, 17)}));
-    EXPECT_EQ(LineOutline({10, 10}, {10, 50}), (std::array<QPoint, 4>{QPoint(13, 10), QPoint(7, 10), QPoint(7, 50), QPoint(13, 50)}));
+    EXPECT_EQ(LineOutline({10, 20}, {50, 20}),
+              (std::array<QPoint, 4>{QPoint(10, 17), QPoint(10, 23), QPoint(50, 23), QPoint(50, 17)}));
+    EXPECT_EQ(LineOutline({10, 10}, {10, 50}),
+              (std::array<QPoint, 4>{QPoint(13, 10), QPoint(7, 10), QPoint(7, 50), QPoint(13, 50)}));
 }
 
 TEST(Pipes, ShadesAndShapes)
@@ -174,7 +189,7 @@ TEST(Pipes, ShadesAndShapes)
     DrawPipe(cross, QRect(0, 0, 40, 40), 0x000000, 9, 0xFFFFFF);
     const auto c = cross.ops(Kind::Polyline);
     ASSERT_EQ(c.size(), 18u);
-    EXPECT_EQ(c[1].points, (std::vector<QPoint>{{17, 0}, {17, 18}})); // upper branch of line 0 ends at cy + 1
+    EXPECT_EQ(c[1].points, (std::vector<QPoint>{{17, 0}, {17, 18}}));  // upper branch of line 0 ends at cy + 1
     EXPECT_EQ(c[2].points, (std::vector<QPoint>{{17, 22}, {17, 40}})); // lower branch from cy + 5
     RecordingCanvas nothing;
     DrawPipe(nothing, QRect(0, 0, 40, 40), 0, 10, 0xFFFFFF);

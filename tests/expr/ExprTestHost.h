@@ -35,8 +35,7 @@ protected:
             if (exists)
                 type = it->second.type;
         };
-        calc.OnGetVariableValue = [this](const QString& name, const QString& owner, QVariant& value,
-                                         TecDataType type) {
+        calc.OnGetVariableValue = [this](const QString& name, const QString& owner, QVariant& value, TecDataType type) {
             fetched.emplace_back(name, owner);
             EXPECT_EQ(type, vars.at(name).type);
             value = vars.at(name).value;

@@ -42,9 +42,12 @@ TEST(CalcVerb, PrintsTypeAndValue)
 
 TEST(CalcVerb, VariablesTakeTheTypeTheirTextReadsAs)
 {
-    const QStringList vars = {Q("--var"), Q("n=2.5"),         Q("--var"), Q("b=true"),
-                              Q("--var"), Q("d=2009-06-15"),  Q("--var"), Q("t=2009-06-15 08:30:00"),
-                              Q("--var"), Q("r=2009-06-01..2009-06-30"), Q("--var"), Q("s=12a"),
+    const QStringList vars = {Q("--var"), Q("n=2.5"),
+                              Q("--var"), Q("b=true"),
+                              Q("--var"), Q("d=2009-06-15"),
+                              Q("--var"), Q("t=2009-06-15 08:30:00"),
+                              Q("--var"), Q("r=2009-06-01..2009-06-30"),
+                              Q("--var"), Q("s=12a"),
                               Q("--var"), Q("[表1.A1]=4")};
     const struct {
         const char* formula;

@@ -105,9 +105,9 @@ TEST_F(ExprTest, MathFunctions)
         const char* formula;
         double value;
     } cases[] = {
-        {"LOG(1)", 0},                  // natural logarithm under this name
+        {"LOG(1)", 0}, // natural logarithm under this name
         {"LOG(2.718281828459045)", 1},
-        {"LN(100)", 2},                 // base 10 under this name
+        {"LN(100)", 2}, // base 10 under this name
         {"求次幂(2, 10)", 1024},
         {"求次幂(9, 0.5)", 3},
         {"求次幂(0, 3)", 0},
@@ -115,11 +115,11 @@ TEST_F(ExprTest, MathFunctions)
         {"绝对值(-2.5)", 2.5},
         {"四舍五入(2.5, 0)", 3},
         {"四舍五入(-2.5, 0)", -3},
-        {"四舍五入(2.675, 2)", 2.68},   // the decimal value the user sees
+        {"四舍五入(2.675, 2)", 2.68}, // the decimal value the user sees
         {"四舍五入(1.005, 2)", 1.01},
         {"四舍五入(1234.5678, -2)", 1235},
-        {"四舍五入(1.25, 1.5)", 1.25},  // 1.5 decimals round to 2
-        {"四舍五入(1.25, 0.5)", 1},     // 0.5 decimals round to 0
+        {"四舍五入(1.25, 1.5)", 1.25}, // 1.5 decimals round to 2
+        {"四舍五入(1.25, 0.5)", 1},    // 0.5 decimals round to 0
     };
     for (const auto& c : cases)
         EXPECT_NEAR(num(c.formula), c.value, 1e-12) << c.formula;
@@ -170,14 +170,14 @@ TEST_F(ExprTest, ConversionFunctions)
     EXPECT_EQ(str("数字转文字(100000)"), Q("100000"));
     EXPECT_EQ(str("数字转文字(-0.000001)"), Q("-1E-6"));
 
-    EXPECT_EQ(num("文字转数字(\"2.5\", 0, 0)"), 2);   // halves to even at 0 places
+    EXPECT_EQ(num("文字转数字(\"2.5\", 0, 0)"), 2); // halves to even at 0 places
     EXPECT_EQ(num("文字转数字(\"3.5\", 0, 0)"), 4);
     EXPECT_EQ(num("文字转数字(\"2.5\", 0, 1)"), 2.5);
     EXPECT_EQ(num("文字转数字(\"2.675\", 0, 2)"), 2.68);
     EXPECT_EQ(num("文字转数字(\"12a\", 7, 0)"), 7);
     EXPECT_EQ(num("文字转数字(\"\", 7.5, 1)"), 7.5);
     EXPECT_EQ(num("文字转数字(\" 12 \", 0, 0)"), 12);
-    EXPECT_EQ(num("文字转数字(\"2.5\", 0, -1)"), 3);  // "0." pattern: no decimals, halves away
+    EXPECT_EQ(num("文字转数字(\"2.5\", 0, -1)"), 3); // "0." pattern: no decimals, halves away
 }
 
 TEST_F(ExprTest, StringFunctionsCountGbkBytesButKeepCharactersWhole)
@@ -187,23 +187,23 @@ TEST_F(ExprTest, StringFunctionsCountGbkBytesButKeepCharactersWhole)
         const char* value;
     } cases[] = {
         {"左子串(\"abcdef\", 3)", "abc"},
-        {"左子串(\"中文\", 1)", ""},          // would end inside 中: stops before it
+        {"左子串(\"中文\", 1)", ""}, // would end inside 中: stops before it
         {"左子串(\"中文\", 2)", "中"},
         {"左子串(\"中文\", 3)", "中"},
         {"左子串(\"a中文\", 4)", "a中"},
         {"左子串(\"abc\", -1)", ""},
         {"左子串(\"abc\", 10)", "abc"},
-        {"左子串(\"abcdef\", 2.5)", "ab"},   // halves to even
+        {"左子串(\"abcdef\", 2.5)", "ab"}, // halves to even
         {"左子串(\"abcdef\", 3.5)", "abcd"},
         {"子串(\"abcdef\", 2, 3)", "bcd"},
-        {"子串(\"abcdef\", 0, 2)", "ab"},    // a start below 1 counts as 1
+        {"子串(\"abcdef\", 0, 2)", "ab"}, // a start below 1 counts as 1
         {"子串(\"abcdef\", 7, 2)", ""},
         {"子串(\"abcdef\", 5, 10)", "ef"},
         {"子串(\"abcdef\", 2, -1)", ""},
         {"子串(\"abcdef\", 1e300, 1e300)", ""},
         {"子串(\"abcdef\", -1e300, 1e300)", "abcdef"},
         {"子串(\"中文字\", 3, 2)", "文"},
-        {"子串(\"中文字\", 2, 4)", "文"},    // neither half of 中 nor of 字
+        {"子串(\"中文字\", 2, 4)", "文"}, // neither half of 中 nor of 字
         {"子串(\"中文字\", 4, 4)", "字"},
         {"右子串(\"abcdef\", 2)", "ef"},
         {"右子串(\"abc\", 10)", "abc"},
@@ -212,7 +212,7 @@ TEST_F(ExprTest, StringFunctionsCountGbkBytesButKeepCharactersWhole)
         {"右子串(\"abc\", 0)", ""},
         {"转大写(\"abc中文xyZ\")", "ABC中文XYZ"},
         {"转小写(\"ABC中文Xy\")", "abc中文xy"},
-        {"转大写(\"ａｂ\")", "ａｂ"},            // full-width letters are not ASCII
+        {"转大写(\"ａｂ\")", "ａｂ"}, // full-width letters are not ASCII
         {"去左边空格(\"  a b \")", "a b "},
         {"去右边空格(\"  a b \")", "  a b"},
         {"连接字符串(\"a\", \"中\", \"c\")", "a中c"},

@@ -31,7 +31,10 @@ std::string errorOf(F f)
 
 TEST(CapitalAmount, PlacesZerosAndUnits)
 {
-    const struct { const char* in; const char* out; } cases[] = {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"100.00", "壹佰元整"},
         {"10.05", "壹拾元零伍分"},
         {"10.50", "壹拾元零伍角整"},
@@ -77,7 +80,12 @@ TEST(CapitalAmount, PlacesZerosAndUnits)
 
 TEST(CapitalAmount, UnitAndZeroAfterUnitRule)
 {
-    const struct { const char* in; const char* unit; bool zero; const char* out; } cases[] = {
+    const struct {
+        const char* in;
+        const char* unit;
+        bool zero;
+        const char* out;
+    } cases[] = {
         {"10.50", "元", false, "壹拾元伍角整"},
         {"10.50", "圆", true, "壹拾圆零伍角整"},
         {"10.50", "圆", false, "壹拾圆伍角整"},
@@ -93,7 +101,10 @@ TEST(CapitalAmount, CentsRoundAsTheFigurePatternDoes)
 {
     // Halves of a cent go away from zero, on the decimal text the user typed,
     // so the words match the "0.00" figures printed beside them.
-    const struct { const char* in; const char* out; } cases[] = {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"0.125", "壹角叁分"},
         {"-0.125", "负壹角叁分"},
         {"2.675", "贰元陆角捌分"},
@@ -114,7 +125,10 @@ TEST(CapitalAmount, RefusesTwelveDigitsAndMoreInsteadOfCuttingThem)
 
 TEST(CapitalInteger, GroupsAndZeros)
 {
-    const struct { const char* in; const char* out; } cases[] = {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"10", "壹拾"},
         {"1001", "壹仟零壹"},
         {"1010", "壹仟零壹拾"},
@@ -151,7 +165,11 @@ TEST(CapitalInteger, GroupsAndZeros)
 
 TEST(DollarsInCapitals, ReadsTheFractionAsCents)
 {
-    const struct { const char* in; int form; const char* out; } cases[] = {
+    const struct {
+        const char* in;
+        int form;
+        const char* out;
+    } cases[] = {
         {"12.00", 1, "壹拾贰元整"},
         {"12", 1, "壹拾贰元整"},
         {"12.5", 1, "壹拾贰元伍拾分"},
@@ -180,7 +198,11 @@ TEST(DollarsInCapitals, ReadsTheFractionAsCents)
 
 TEST(CapitalDigits, ReadsDigitsAfterThePointOneByOne)
 {
-    const struct { const char* in; bool hideZero; const char* out; } cases[] = {
+    const struct {
+        const char* in;
+        bool hideZero;
+        const char* out;
+    } cases[] = {
         {"105.25", false, "壹佰零伍点贰伍"},
         {"1.50", false, "壹点伍零"},
         {"0.5", false, "零点伍"},
@@ -209,7 +231,11 @@ TEST(CapitalDigits, ReadsDigitsAfterThePointOneByOne)
 
 TEST(EnglishAmount, WordsAndForms)
 {
-    const struct { const char* in; int form; const char* out; } cases[] = {
+    const struct {
+        const char* in;
+        int form;
+        const char* out;
+    } cases[] = {
         {"1234.56", 1, "Dollars One Thousand and Two Hundred Thirty-four and Cents Fifty-six Only"},
         {"1234.56", 2, "One Thousand and Two Hundred Thirty-four Dollars and Fifty-six Cents Only"},
         {"1234.56", 3, "One Thousand and Two Hundred Thirty-four and Cents Fifty-six Only"},
@@ -252,7 +278,10 @@ TEST(EnglishAmount, RefusesOutOfRangeAndNonNumbers)
 
 TEST(WordsForAutoUpper, EveryNumberStyle)
 {
-    const struct { int code; const char* out; } cases[] = {
+    const struct {
+        int code;
+        const char* out;
+    } cases[] = {
         {1, "壹拾元零伍角整"},
         {8, "壹拾圆零伍角整"},
         {9, "壹拾元伍角整"},

@@ -133,10 +133,10 @@ TEST_F(Items, BarcodeRecordsOfEveryGenerationAreRead)
         writeItemPart(w, c.version, 10, 20, 200, 80, 1);
         writeRectPart(w, 0x00C0FFEE, 1, 2, 3, 4);
         w.u8(bcCode128B);
-        w.u8(1);  // Checksum
-        w.u8(7);  // SpareByte1
+        w.u8(1); // Checksum
+        w.u8(7); // SpareByte1
         w.i32(90);
-        w.u8(9);  // SpareByte2
+        w.u8(9); // SpareByte2
         w.ext80(1.5);
         w.str(QStringLiteral("条码1"));
         w.str(QStringLiteral("ZQ-2026"));
@@ -144,7 +144,11 @@ TEST_F(Items, BarcodeRecordsOfEveryGenerationAreRead)
         w.u8(1);
         w.i32(3);
     };
-    const struct { int version; bool tail; bool storage; } cases[] = {
+    const struct {
+        int version;
+        bool tail;
+        bool storage;
+    } cases[] = {
         {43521, false, false}, // first generation: the record alone
         {47873, true, false},  // storage options not yet present
         {47874, true, true},
@@ -193,12 +197,15 @@ TEST_F(Items, PictureRecordsOfEveryGenerationAreRead)
     QImage img(6, 4, QImage::Format_RGB32);
     img.fill(Qt::blue);
     const QByteArray jpeg = base64Of(img, "jpeg");
-    const struct { int version; bool tail; bool flag; bool storage; bool source; } cases[] = {
-        {43521, false, false, false, false},
-        {47873, true, false, false, false},
-        {47880, true, false, true, false},
-        {47883, true, false, true, true},
-        {47884, true, true, true, true},
+    const struct {
+        int version;
+        bool tail;
+        bool flag;
+        bool storage;
+        bool source;
+    } cases[] = {
+        {43521, false, false, false, false}, {47873, true, false, false, false}, {47880, true, false, true, false},
+        {47883, true, false, true, true},    {47884, true, true, true, true},
     };
     for (const auto& c : cases) {
         const QByteArray file = oneItemFile(c.version, itPicture, [&](ByteWriter& w) {
@@ -344,7 +351,12 @@ TEST_F(Items, BarcodeIsAnInputKindNotifyingOnChange)
 TEST_F(Items, SymbolIsCentredWithItsQuietZones)
 {
     // EAN-13: 95 modules. w = round(103 x 1 + 0.5) = 104, left = L + 4 + (200 - 104) div 2.
-    const struct { int angle; QRect box; double modul; QRect symbol; } cases[] = {
+    const struct {
+        int angle;
+        QRect box;
+        double modul;
+        QRect symbol;
+    } cases[] = {
         {0, QRect(10, 20, 200, 80), 1.0, QRect(62, 21, 95, 78)},
         {180, QRect(10, 20, 200, 80), 1.0, QRect(62, 21, 95, 78)},
         {90, QRect(10, 20, 80, 200), 1.0, QRect(11, 72, 78, 95)},
@@ -391,12 +403,16 @@ TEST_F(Items, BarcodeModesShiftAndSkip)
 
 TEST_F(Items, UnencodableDataShowsTheMessageOnScreenNothingOnPaper)
 {
-    const struct { quint8 typ; const char* data; double modul; } cases[] = {
-        {bcCodeEAN13, "12a", 1.0},            // not numeric
-        {bcCodeEAN8, "123456789", 1.0},       // too long without a check digit
+    const struct {
+        quint8 typ;
+        const char* data;
+        double modul;
+    } cases[] = {
+        {bcCodeEAN13, "12a", 1.0},      // not numeric
+        {bcCodeEAN8, "123456789", 1.0}, // too long without a check digit
         {bcCode128C, "12A4", 1.0},
-        {23, "1", 1.0},                        // no such symbology
-        {bcCodeEAN13, "9787302101994", 0.0},  // no module width
+        {23, "1", 1.0},                      // no such symbology
+        {bcCodeEAN13, "9787302101994", 0.0}, // no module width
         {bcCodeEAN13, "9787302101994", -2.0},
         {bcCodeEAN13, "9787302101994", std::numeric_limits<double>::quiet_NaN()},
         {bcCodeEAN13, "9787302101994", 1e300},
@@ -484,7 +500,14 @@ std::pair<int, int> barExtent(const QImage& img, const QRect& box, bool vertical
 TEST_F(Items, ItemDrawnAtEveryQuarterTurnScansAsShown)
 {
     using F = ZXing::BarcodeFormat;
-    const struct { quint8 typ; const char* data; quint8 checksum; double modul; ZXing::BarcodeFormats format; const char* shown; } cases[] = {
+    const struct {
+        quint8 typ;
+        const char* data;
+        quint8 checksum;
+        double modul;
+        ZXing::BarcodeFormats format;
+        const char* shown;
+    } cases[] = {
         // Checksum 1 adds the modulo-10 digit; 0 takes the digits as they stand (padded).
         {bcCodeEAN13, "690123456789", 1, 1.0, F::EAN13, "6901234567892"},
         {bcCodeEAN13, "12345678905", 0, 2.0, F::EAN13 | F::UPCA, "0012345678905"}, // padded, digits kept
@@ -508,8 +531,8 @@ TEST_F(Items, ItemDrawnAtEveryQuarterTurnScansAsShown)
             b.Checksum = c.checksum;
             b.Angle = angle;
             b.Modul = c.modul;
-            const int m = encodeBarcode(TzqBarcodType(c.typ), b.Data, c.checksum != 0,
-                                        c.checksum ? csmModulo10 : csmNone).width;
+            const int m =
+                encodeBarcode(TzqBarcodType(c.typ), b.Data, c.checksum != 0, c.checksum ? csmModulo10 : csmNone).width;
             // The box leaves room for the text beside the bars and some margin.
             const int length = int((m + 40) * c.modul), thick = int(60 * c.modul);
             const QRect box = vertical ? QRect(30, 30, thick, length) : QRect(30, 30, length, thick);
@@ -593,15 +616,20 @@ TEST_F(Items, PicturePlacement)
     wide.fill(Qt::gray);
     QImage small(20, 10, QImage::Format_RGB32);
     small.fill(Qt::gray);
-    const struct { const QImage* img; int stretch, horz, vert; QRect box; QRect drawn; } cases[] = {
+    const struct {
+        const QImage* img;
+        int stretch, horz, vert;
+        QRect box;
+        QRect drawn;
+    } cases[] = {
         {&wide, 1, 0, 0, QRect(0, 0, 100, 100), QRect(0, 25, 100, 50)},
         {&wide, 1, 2, 2, QRect(10, 10, 400, 100), QRect(110, 10, 200, 100)}, // alignment plays no part
-        {&small, 1, 0, 0, QRect(0, 0, 100, 100), QRect(0, 25, 100, 50)},    // enlarged as well
+        {&small, 1, 0, 0, QRect(0, 0, 100, 100), QRect(0, 25, 100, 50)},     // enlarged as well
         {&small, 0, 0, 0, QRect(5, 5, 100, 100), QRect(5, 5, 20, 10)},
         {&small, 0, 1, 2, QRect(5, 5, 100, 100), QRect(85, 95, 20, 10)},
-        {&small, 0, 2, 1, QRect(5, 5, 100, 100), QRect(45, 50, 20, 10)},   // centred by its own size
-        {&wide, 0, 2, 1, QRect(0, 0, 100, 100), QRect(-50, 0, 200, 100)},  // -50 div 2 toward zero, clipped
-        {&wide, 1, 0, 0, QRect(0, 0, 0, 0), QRect(0, 0, 0, 0)},            // a box of no size
+        {&small, 0, 2, 1, QRect(5, 5, 100, 100), QRect(45, 50, 20, 10)},  // centred by its own size
+        {&wide, 0, 2, 1, QRect(0, 0, 100, 100), QRect(-50, 0, 200, 100)}, // -50 div 2 toward zero, clipped
+        {&wide, 1, 0, 0, QRect(0, 0, 0, 0), QRect(0, 0, 0, 0)},           // a box of no size
     };
     for (const auto& c : cases) {
         TZqPicture p;
@@ -658,11 +686,14 @@ TEST_F(Items, UnreadablePictureIsKeptAndShowsThePlaceholder)
 
 TEST_F(Items, PipeShapesWithoutAPicture)
 {
-    const struct { const char* name; int lines; } cases[] = {
-        {"topleft", 6},     // one polyline per pipe line
-        {"topcenter", 12},  // run and branch
+    const struct {
+        const char* name;
+        int lines;
+    } cases[] = {
+        {"topleft", 6},    // one polyline per pipe line
+        {"topcenter", 12}, // run and branch
         {"horization", 6},
-        {"diagonal", 0},    // unknown: nothing
+        {"diagonal", 0}, // unknown: nothing
     };
     for (const auto& c : cases) {
         TZqPicture p;
@@ -686,11 +717,14 @@ TEST_F(Items, PipeShapesWithoutAPicture)
 TEST_F(Items, SampleBarcodesScanOnThePrintedPage)
 {
     using F = ZXing::BarcodeFormat;
-    const struct { const char* sample; const char* item; ZXing::BarcodeFormats format; const char* text; } cases[] = {
-        {"waybill", "运单号", F::Code128, "SD2026121100018"},
-        {"waybill", "运单号竖", F::Code128, "SD2026121100018"},
-        {"waybill", "订单号", F::Code128, "20261211004512"},
-        {"label", "商品条码", F::EAN13, "6901234567892"},
+    const struct {
+        const char* sample;
+        const char* item;
+        ZXing::BarcodeFormats format;
+        const char* text;
+    } cases[] = {
+        {"waybill", "运单号", F::Code128, "SD2026121100018"}, {"waybill", "运单号竖", F::Code128, "SD2026121100018"},
+        {"waybill", "订单号", F::Code128, "20261211004512"},  {"label", "商品条码", F::EAN13, "6901234567892"},
         {"label", "批号", F::Code39, "LOT-2612-07"},
     };
     for (const auto& c : cases) {

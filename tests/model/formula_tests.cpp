@@ -108,7 +108,11 @@ TEST_F(Formulas, NamesAreStoredUpperCasedAndFollowRenames)
 
 TEST_F(Formulas, UnknownNamesAndBadReferencesAreRefused)
 {
-    struct Case { const char* target; const char* expr; const char* message; } cases[] = {
+    struct Case {
+        const char* target;
+        const char* expr;
+        const char* message;
+    } cases[] = {
         {"无此项", "1", "变量 无此项 未定义"},
         {"[无此表,A1]", "1", "变量 [无此表,A1] 未定义"},
         {"[表格1,a1]", "1", "变量 [表格1,a1] 未定义"},
@@ -146,15 +150,14 @@ TEST_F(Formulas, RangeStatisticsAndCounts)
     setCell(1, 1, "3");
     grid->Cell(1, 3)->Text = u8("x"); // a stored text that is not a number counts as 0
     a1->SetValue(u8("7"));
-    struct Case { const char* expr; const char* result; } cases[] = {
-        {"计数([表格1,A1:B3])", "6"},
-        {"[表格1,$B]", "0"},
-        {"合计([表格1,$A:$B])", "6"},
-        {"平均([表格1,$A])", "1"},
-        {"最大值([表格1,$A:$B])", "3"},
-        {"最小值([表格1,A2:B4])", "0"},
-        {"计数(金额1)", "1"},
-        {"计数([表格1,B2])", "1"},
+    struct Case {
+        const char* expr;
+        const char* result;
+    } cases[] = {
+        {"计数([表格1,A1:B3])", "6"},   {"[表格1,$B]", "0"},
+        {"合计([表格1,$A:$B])", "6"},   {"平均([表格1,$A])", "1"},
+        {"最大值([表格1,$A:$B])", "3"}, {"最小值([表格1,A2:B4])", "0"},
+        {"计数(金额1)", "1"},           {"计数([表格1,B2])", "1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(str(t.EvaluateText(u8(c.expr))), c.result) << c.expr;

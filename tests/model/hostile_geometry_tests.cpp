@@ -7,8 +7,8 @@
 #include "model/ZqGrid.h"
 #include "model/ZqTemplate.h"
 
-#include <climits>
 #include <gtest/gtest.h>
+#include <climits>
 
 using namespace zq;
 
@@ -59,18 +59,19 @@ TEST(HostileGeometry, SpansThatOverflowAreRefused)
     struct Case {
         int col, row, colSpan, rowSpan;
     };
-    for (const Case& c : {Case{1, 0, INT_MAX, 1}, Case{1, 0, INT_MAX - 1, 1}, Case{2, 2, INT_MAX, 1},
-                          Case{0, 1, 1, INT_MAX}, Case{0, 2, 1, INT_MAX - 1}, Case{0, 0, INT_MIN, 1},
-                          Case{0, 0, 4, 1}, Case{0, 0, 1, 0}}) {
+    for (const Case& c :
+         {Case{1, 0, INT_MAX, 1}, Case{1, 0, INT_MAX - 1, 1}, Case{2, 2, INT_MAX, 1}, Case{0, 1, 1, INT_MAX},
+          Case{0, 2, 1, INT_MAX - 1}, Case{0, 0, INT_MIN, 1}, Case{0, 0, 4, 1}, Case{0, 0, 1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.col << ',' << c.row << ' ' << c.colSpan << 'x' << c.rowSpan);
         EXPECT_EQ(loadError(gridWithSpans(c.col, c.row, c.colSpan, c.rowSpan)),
                   QStringLiteral("表格单元格的合并信息错误"));
-        const QString cells = c.row == 0 ? QStringLiteral("[{}, {\"ColSpan\": %1, \"RowSpan\": %2}, {}]")
-                                               .arg(c.colSpan).arg(c.rowSpan)
-                                         : QStringLiteral("[{}, {}, {}]");
+        const QString cells =
+            c.row == 0 ? QStringLiteral("[{}, {\"ColSpan\": %1, \"RowSpan\": %2}, {}]").arg(c.colSpan).arg(c.rowSpan)
+                       : QStringLiteral("[{}, {}, {}]");
         if (c.row == 0 && c.col == 1)
             EXPECT_TRUE(jsonError(QStringLiteral(R"({"Items": [{"Kind": "itGrid", "Name": "明细",
-                "ColWidths": [60, 60, 60], "Rows": [{"Cells": %1}, {"Cells": [{}, {}, {}]}]}]})").arg(cells))
+                "ColWidths": [60, 60, 60], "Rows": [{"Cells": %1}, {"Cells": [{}, {}, {}]}]}]})")
+                                      .arg(cells))
                             .contains(QStringLiteral("表格单元格的合并信息错误")));
     }
     // A real merge still loads.
@@ -105,8 +106,8 @@ TEST(HostileGeometry, OutOfRangeFieldsAreRefusedNamingItemAndField)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        const QString msg =
-            jsonError(QStringLiteral(R"({"Items": [{"Name": "项目", %1}]})").arg(QString::fromUtf8(c.item)));
+        const QString msg = jsonError(
+            QStringLiteral(R"({"Items": [{"Name": "项目", %1}]})").arg(QString::fromUtf8(c.item)));
         EXPECT_TRUE(msg.contains(QStringLiteral("“项目”"))) << msg.toStdString();
         EXPECT_TRUE(msg.contains(QString::fromLatin1(c.field))) << msg.toStdString();
     }

@@ -14,11 +14,16 @@ using namespace zq;
 
 TEST(HostileValues, NumbersAreReadAsTheyShowOrRefused)
 {
-    const struct { const char* in; const char* plain; } cases[] = {
-        {"12,345.60", "12345.60"}, {"１２３", "123"}, {"１，２３４．５", "1234.5"}, {" -1,000 ", "-1000"},
-        {"1234567", "1234567"},   {"0.5", "0.5"},    {"0x10", nullptr},          {"1e-7", nullptr},
-        {"inf", nullptr},          {"12,34", nullptr}, {"1,2345", nullptr},        {"1.000,5", nullptr},
-        {",123", nullptr},         {"abc", nullptr},  {"", nullptr},              {"1 000", nullptr},
+    const struct {
+        const char* in;
+        const char* plain;
+    } cases[] = {
+        {"12,345.60", "12345.60"}, {"１２３", "123"},      {"１，２３４．５", "1234.5"},
+        {" -1,000 ", "-1000"},     {"1234567", "1234567"}, {"0.5", "0.5"},
+        {"0x10", nullptr},         {"1e-7", nullptr},      {"inf", nullptr},
+        {"12,34", nullptr},        {"1,2345", nullptr},    {"1.000,5", nullptr},
+        {",123", nullptr},         {"abc", nullptr},       {"", nullptr},
+        {"1 000", nullptr},
     };
     for (const auto& c : cases) {
         const std::optional<QString> got = plainNumberInput(QString::fromUtf8(c.in));
@@ -31,12 +36,16 @@ TEST(HostileValues, NumbersAreReadAsTheyShowOrRefused)
 
 TEST(HostileValues, BarcodeRefusesDataItCannotDrawAndKeepsItsData)
 {
-    const struct { quint8 typ; int width; const char* data; } refused[] = {
-        {bcCode128B, 300, "条码数据"},   // decoded as four spaces before
-        {bcCode128A, 300, "abc"},        // lower case is not in set A
-        {bcCode39, 300, "ab-12"},         // left out of the bars before
+    const struct {
+        quint8 typ;
+        int width;
+        const char* data;
+    } refused[] = {
+        {bcCode128B, 300, "条码数据"}, // decoded as four spaces before
+        {bcCode128A, 300, "abc"},      // lower case is not in set A
+        {bcCode39, 300, "ab-12"},      // left out of the bars before
         {bcCode39Extended, 300, "编号1"},
-        {bcCodeEAN13, 300, "12a"},        // drew the note "条码参数错误" on paper before
+        {bcCodeEAN13, 300, "12a"},                       // drew the note "条码参数错误" on paper before
         {bcCode128B, 60, "A-LONG-SHIPMENT-NUMBER-0001"}, // the bars were cut at the box
     };
     for (const auto& c : refused) {
@@ -82,7 +91,9 @@ TEST(HostileValues, ValuesGbkCannotHoldAreNamed)
 TEST(HostileValues, ValuesTextParsing)
 {
     // Blank lines count for the line numbers; "=" may appear in a value.
-    const auto lines = ParseNameValues("\xEF\xBB\xBF" "a=1\r\n\r\nb=x=y\n  \n");
+    const auto lines = ParseNameValues(
+        "\xEF\xBB\xBF"
+        "a=1\r\n\r\nb=x=y\n  \n");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].Name, QStringLiteral("a"));
     EXPECT_EQ(lines[1].LineNo, 3);

@@ -24,11 +24,14 @@ using namespace itest;
 
 namespace {
 
-const int kInputKinds[] = {itEdit, itCombobox, itDate, itCurrency, itPassword,
-                           itUpperCurrency, itCheck, itPostalCode, itSNEdit};
+const int kInputKinds[] = {itEdit,          itCombobox, itDate,       itCurrency, itPassword,
+                           itUpperCurrency, itCheck,    itPostalCode, itSNEdit};
 
 template <typename T>
-T& as(TZqItem& item) { return dynamic_cast<T&>(item); }
+T& as(TZqItem& item)
+{
+    return dynamic_cast<T&>(item);
+}
 
 // ---------------------------------------------------------------- old-version fixtures
 
@@ -110,36 +113,36 @@ QByteArray editRecord(int version)
     rectPart(w);
     w.str(u"金额");
     w.str(u"1234.5");
-    w.u8(1);              // SaveToPrtRec
-    w.u32(0x0000FF);      // TextColor
-    w.u8(1);              // HorzAlign
-    w.u8(2);              // VertAlign
+    w.u8(1);         // SaveToPrtRec
+    w.u32(0x0000FF); // TextColor
+    w.u8(1);         // HorzAlign
+    w.u8(2);         // VertAlign
     w.str(u"黑体");
-    w.u8(1);              // Bold
-    w.u8(0);              // Italic
+    w.u8(1); // Bold
+    w.u8(0); // Italic
     ext80(w, -12);
-    w.u8(1);              // OnlyDigit
-    w.i32(2);             // Decimal
-    w.u8(1);              // AutoZero
-    w.u8(0);              // AutoUpper
+    w.u8(1);  // OnlyDigit
+    w.i32(2); // Decimal
+    w.u8(1);  // AutoZero
+    w.u8(0);  // AutoUpper
     w.str(u"￥");
-    w.u8(1);              // ThousandSplit
+    w.u8(1); // ThousandSplit
     w.str(u"前");
     w.str(u"后");
-    w.u8(0);              // ReadOnly
-    w.u8(1);              // SingleLine
-    w.i32(7);             // TabOrder
-    w.u8(0);              // TextOrie
+    w.u8(0);  // ReadOnly
+    w.u8(1);  // SingleLine
+    w.i32(7); // TabOrder
+    w.u8(0);  // TextOrie
     if (version == 43521)
         return w.take();
-    w.i32(5);             // LineSpace
-    w.i32(6);             // TextSpace
-    w.u8(1);              // HideZero
+    w.i32(5); // LineSpace
+    w.i32(6); // TextSpace
+    w.u8(1);  // HideZero
     if (version > 47873) {
         w.str(u"子表");
         w.str(u"列");
         w.i32(3);
-        w.u8(2);          // FitMode
+        w.u8(2); // FitMode
         w.str(u"客户");
         w.str(u"名称");
         w.str(u"组1");
@@ -205,8 +208,8 @@ QByteArray comboRecord(int version)
     w.i32(2);
     w.str(u"件");
     w.str(u"箱");
-    w.str(u"T");           // DataSourceTable
-    w.str(u"F");           // DataSourceField
+    w.str(u"T"); // DataSourceTable
+    w.str(u"F"); // DataSourceField
     w.u32(0);
     w.u8(2);
     w.u8(1);
@@ -214,10 +217,10 @@ QByteArray comboRecord(int version)
     w.u8(0);
     w.u8(1);
     ext80(w, -9);
-    w.u8(1);               // ReadOnly
-    w.u8(1);               // SingleLine
+    w.u8(1); // ReadOnly
+    w.u8(1); // SingleLine
     w.i32(4);
-    w.str(u"G");           // Group
+    w.str(u"G"); // Group
     if (version == 43521)
         return w.take();
     w.i32(1);
@@ -267,8 +270,8 @@ QByteArray dateRecord(int version, double value)
     w.str(u"出票日期");
     w.f64(value);
     w.u8(1);
-    w.u8(0);               // Type
-    w.u8(0);               // Format
+    w.u8(0); // Type
+    w.u8(0); // Format
     w.str(u"宋体");
     w.u8(0);
     w.u8(0);
@@ -277,17 +280,17 @@ QByteArray dateRecord(int version, double value)
     w.i32(60);
     w.i32(50);
     w.i32(40);
-    w.i32(13);             // LabelWidth
+    w.i32(13); // LabelWidth
     w.u8(0);
     w.i32(1);
     if (version == 43521)
         return w.take();
-    w.u8(1);               // PrintColumn
+    w.u8(1); // PrintColumn
     if (version > 47873) {
         w.str(u"");
         w.str(u"");
         w.i32(0);
-        w.u8(1);           // IncludeTime
+        w.u8(1); // IncludeTime
     }
     return w.take();
 }
@@ -319,11 +322,11 @@ QByteArray currencyRecord(int version)
     rectPart(w);
     w.u8(10);
     w.u8(0);
-    w.u8(7);               // SpareByte1
+    w.u8(7); // SpareByte1
     w.str(u"￥");
     w.u8(1);
     w.u8(1);
-    w.u8(1);               // ShowLimitation
+    w.u8(1); // ShowLimitation
     w.str(u"万");
     w.str(u"宋体");
     w.u8(0);
@@ -337,12 +340,12 @@ QByteArray currencyRecord(int version)
     w.i32(2);
     if (version == 43521)
         return w.take();
-    w.u8(8);               // SpareByte2
+    w.u8(8); // SpareByte2
     if (version > 47873) {
         w.str(u"");
         w.str(u"");
         w.i32(0);
-        w.u8(1);           // FullPrint
+        w.u8(1); // FullPrint
     }
     if (version > 47875)
         for (int i = 0; i < 12; ++i)
@@ -394,12 +397,12 @@ QByteArray upperRecord(int version)
     w.i32(3);
     if (version == 43521)
         return w.take();
-    w.u8(1);               // HideZero
+    w.u8(1); // HideZero
     if (version > 47873) {
         w.str(u"");
         w.str(u"");
         w.i32(0);
-        w.u8(1);           // SealMode
+        w.u8(1); // SealMode
         w.str(u"Wingdings 2");
         ext80(w, 14);
         w.str(u"U");
@@ -431,7 +434,7 @@ QByteArray passwordRecord(int version)
     ByteWriter w;
     itemPart(w, version);
     rectPart(w);
-    w.u8(1);               // Type
+    w.u8(1); // Type
     w.str(u"宋体");
     w.u8(0);
     w.u8(0);
@@ -456,8 +459,8 @@ QByteArray checkRecord(int version)
     itemPart(w, version);
     rectPart(w);
     w.str(u"现金");
-    w.u8(1);               // SignStyle
-    w.u8(1);               // Checked
+    w.u8(1); // SignStyle
+    w.u8(1); // Checked
     w.str(u" 付款 ");
     w.u8(1);
     w.i32(6);
@@ -507,8 +510,8 @@ QByteArray snRecord(int version)
     w.str(u"号码");
     w.str(u"42");
     w.i32(6);
-    w.u8(1);               // NewForDay
-    w.i32(2);              // Step
+    w.u8(1);  // NewForDay
+    w.i32(2); // Step
     w.str(u"NO.");
     w.str(u"号");
     w.u8(1);
@@ -516,8 +519,8 @@ QByteArray snRecord(int version)
     w.u32(0);
     w.u8(0);
     w.u8(1);
-    w.i32(3);              // TextSpace
-    w.u8(1);               // TextOrie
+    w.i32(3); // TextSpace
+    w.u8(1);  // TextOrie
     w.str(u"宋体");
     w.u8(0);
     w.u8(0);
@@ -528,7 +531,7 @@ QByteArray snRecord(int version)
         w.str(u"S");
         w.str(u"F");
         w.i32(2);
-        w.u8(1);           // FitMode
+        w.u8(1); // FitMode
     }
     return w.take();
 }
@@ -633,7 +636,7 @@ TEST(InputItemClipboard, EditClipSizeFollowsItsFormula)
     edit.Prefix = QStringLiteral("前缀");
     edit.DefValue = QStringLiteral("x");
     const int texts = 5 + 4 + 4; // the bytes of Name, FontName and Prefix
-    const int tail = 1;                         // DefValue
+    const int tail = 1;          // DefValue
     EXPECT_EQ(edit.ClipSize(), 54 + 21 + 58 + texts);
     EXPECT_EQ(edit.ClipSizeFull(), edit.ClipSize() + 38 + tail);
 }
@@ -684,7 +687,8 @@ TEST(EditDisplay, FollowsTheChain)
         {"12.5", 1, 2, 5, 1, 0, "", "", "", "壹拾贰元伍拾分"},
         {"105.25", 1, 2, 7, 1, 0, "", "", "", "壹佰零伍点贰伍"},
         {"100", 1, 2, 2, 1, 0, "$", "", "", "$Dollars One Hundred Only"},
-        {"1234.56", 1, 2, 3, 1, 0, "", "", "", "One Thousand and Two Hundred Thirty-four Dollars and Fifty-six Cents Only"},
+        {"1234.56", 1, 2, 3, 1, 0, "", "", "",
+         "One Thousand and Two Hundred Thirty-four Dollars and Fifty-six Cents Only"},
         {"12.5", 1, 2, 4, 1, 0, "", "", "", "Twelve and Cents Fifty Only"},
         {"1234", 1, 2, 0, 1, 0, "RMB", "合计：", "元", "合计：RMB1,234.00元"},
         {"hello", 0, 2, 1, 1, 1, "￥", "<", ">", "<hello>"},
@@ -817,8 +821,14 @@ TEST_F(TemplateValues, RecordsCarryKindsTypesAndTheLimitation)
 
     const QList<TZqItemValue> v = t.GetItemValues();
     ASSERT_EQ(v.size(), 7);
-    const struct { const char* name; int kind; const char* value; const char* extra; int type; } want[] = {
-        {"S", itSNEdit, "42", "", 2}, {"E", itEdit, "文字", "", 2}, {"N", itEdit, "", "", 1},
+    const struct {
+        const char* name;
+        int kind;
+        const char* value;
+        const char* extra;
+        int type;
+    } want[] = {
+        {"S", itSNEdit, "42", "", 2},       {"E", itEdit, "文字", "", 2},        {"N", itEdit, "", "", 1},
         {"D", itDate, "2004-03-10", "", 3}, {"A", itCurrency, "99.00", "万", 1}, {"K", itCheck, "False", "", 4},
         {"U", itUpperCurrency, "", "", 1},
     };
@@ -831,8 +841,8 @@ TEST_F(TemplateValues, RecordsCarryKindsTypesAndTheLimitation)
         EXPECT_EQ(v[i].DataType, want[i].type);
         EXPECT_EQ(v[i].SaveToPrtRec, 1);
     }
-    EXPECT_EQ(t.GetNameValues(), (QStringList{u8("S=42"), u8("E=文字"), u8("N="), u8("D=2004-03-10"),
-                                             u8("A=99.00"), u8("K=False"), u8("U=")}));
+    EXPECT_EQ(t.GetNameValues(), (QStringList{u8("S=42"), u8("E=文字"), u8("N="), u8("D=2004-03-10"), u8("A=99.00"),
+                                              u8("K=False"), u8("U=")}));
 
     // Back through the Base64 text into a fresh copy of the template.
     TZqTemplate copy;
@@ -875,9 +885,12 @@ TEST_F(TemplateValues, ResetGivesEveryKindItsInitialValue)
 TEST_F(TemplateValues, CheckTextsInBothSetters)
 {
     auto& check = add<TZqCheck>(itCheck, "K");
-    const struct { const char* text; bool checked; } cases[] = {
-        {"勾选", true}, {"是", true}, {"y", true}, {"Yes", true}, {"true", true}, {"TRUE", true},
-        {"T", false}, {"否", false}, {"1", false}, {"", false}, {" yes", false},
+    const struct {
+        const char* text;
+        bool checked;
+    } cases[] = {
+        {"勾选", true}, {"是", true},  {"y", true},  {"Yes", true}, {"true", true},  {"TRUE", true},
+        {"T", false},   {"否", false}, {"1", false}, {"", false},   {" yes", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -895,7 +908,14 @@ TEST_F(TemplateValues, CheckTextsInBothSetters)
 
 TEST(AmountBox, DigitsAndSignFallIntoTheirBoxes)
 {
-    struct Case { const char* value; int high, low; const char* sign; int showSign; const char* limitation; const char* boxes; };
+    struct Case {
+        const char* value;
+        int high, low;
+        const char* sign;
+        int showSign;
+        const char* limitation;
+        const char* boxes;
+    };
     // Boxes are listed from the right (box 0 first), "." for an empty box.
     const Case cases[] = {
         {"1234.5", 10, 0, "￥", 1, "", "054321￥...."},
@@ -908,8 +928,8 @@ TEST(AmountBox, DigitsAndSignFallIntoTheirBoxes)
         {"", 10, 0, "￥", 1, "万", "......￥...."},
         {"", 10, 0, "RMB", 1, "亿", "..........B"},
         {"", 10, 3, "￥", 1, "千", "..￥....."},
-        {"", 10, 6, "￥", 1, "千", "....."},   // the limit lies below the lowest box
-        {"12", 3, 0, "￥", 1, "", "0021"},     // no box left for the sign
+        {"", 10, 6, "￥", 1, "千", "....."}, // the limit lies below the lowest box
+        {"12", 3, 0, "￥", 1, "", "0021"},   // no box left for the sign
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " " + c.limitation);
@@ -985,7 +1005,11 @@ TEST(AmountBox, ImpossibleSettingsFromAFileAreHarmless)
 
 TEST(CapitalAmount, NumeralsAndSeals)
 {
-    struct Case { const char* value; int high, low, sealMode, hideZero; const char* boxes; };
+    struct Case {
+        const char* value;
+        int high, low, sealMode, hideZero;
+        const char* boxes;
+    };
     // From the right, "." empty, "⊗" sealed.
     const Case cases[] = {
         {"1234.50", 8, 0, 0, 1, "零伍肆叁贰壹⊗.."},
@@ -1019,10 +1043,13 @@ TEST(CapitalAmount, NumeralsAndSeals)
 
 TEST(PostalCode, BoxWidthsAndNarrowItems)
 {
-    struct Case { int width, cells, space; const char* boxes; };
+    struct Case {
+        int width, cells, space;
+        const char* boxes;
+    };
     const Case cases[] = {
         {100, 6, 0, "0+17 17+17 34+17 51+17 68+16 84+16"},
-        {15, 6, 0, ""},  // 18 pixels are needed
+        {15, 6, 0, ""}, // 18 pixels are needed
         {18, 6, 0, "0+3 3+3 6+3 9+3 12+3 15+3"},
         {50, 3, 4, "0+14 18+14 36+14"},
         {100, 0, 0, ""},
@@ -1067,7 +1094,10 @@ TEST(Password, ShowsAtMostTwelveCharacters)
 
 TEST(DateItem, PartTextsInEveryFormat)
 {
-    struct Case { int y, m, d, format; const char* parts; };
+    struct Case {
+        int y, m, d, format;
+        const char* parts;
+    };
     const Case cases[] = {
         {2004, 3, 10, 0, "贰零零肆|零叁|零壹拾"},
         {2004, 11, 20, 0, "贰零零肆|壹拾壹|零贰拾"},
@@ -1112,9 +1142,13 @@ TEST(DateItem, TypesChooseTheColumns)
     d.InitDefaults();
     d.Format = 2;
     d.DateValue = encodeDate(2004, 3, 10);
-    const struct { int type; const char* parts; const char* captions; } cases[] = {
-        {0, "2004|03|10", "年|月|日"}, {1, "2004|03|", "年|月|"}, {2, "2004||", "年||"},
-        {3, "03|10|", "月|日|"}, {9, "2004|03|10", "年|月|日"},
+    const struct {
+        int type;
+        const char* parts;
+        const char* captions;
+    } cases[] = {
+        {0, "2004|03|10", "年|月|日"}, {1, "2004|03|", "年|月|"},     {2, "2004||", "年||"},
+        {3, "03|10|", "月|日|"},       {9, "2004|03|10", "年|月|日"},
     };
     for (const auto& c : cases) {
         d.Type = static_cast<quint8>(c.type);
@@ -1153,7 +1187,10 @@ TEST(DateItem, RefusesWhatIsNotADate)
     TZqDate d;
     d.InitDefaults();
     d.SetValue(QStringLiteral("2004-03-10"));
-    const struct { const char* text; const char* error; } cases[] = {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
         {"2004-13-01", "'2004-13-01' 不是有效的日期格式"},
         {"2004-02-30", "'2004-02-30' 不是有效的日期格式"},
         {"昨天", "'昨天' 不是有效的日期格式"},
@@ -1197,7 +1234,13 @@ protected:
 
 TEST_F(SerialNumber, DigitsPrefixAndDateFields)
 {
-    struct Case { const char* value; int digits; const char* prefix; const char* suffix; const char* text; };
+    struct Case {
+        const char* value;
+        int digits;
+        const char* prefix;
+        const char* suffix;
+        const char* text;
+    };
     const Case cases[] = {
         {"42", 6, "NO.[年][月]", "", "NO.200403000042"},
         {"12345", 3, "", "", "345"},

@@ -28,10 +28,7 @@ struct Placed {
     bool operator==(const Placed&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Placed& p)
-{
-    return os << str(p.text) << "@" << p.x << "," << p.y;
-}
+std::ostream& operator<<(std::ostream& os, const Placed& p) { return os << str(p.text) << "@" << p.x << "," << p.y; }
 
 std::vector<Placed> placed(const RecordingCanvas& dc, int onlyY = INT_MIN)
 {
@@ -101,8 +98,12 @@ TEST(AmountBoxPaint, DigitsLandInTheirBoxes)
     {
         RecordingCanvas dc;
         a.Draw(dc, dmInput, {}, 0, 0);
-        EXPECT_EQ(placed(dc, digitY), P({{u8("￥"), 39, digitY}, {"1", 52, digitY}, {"2", 62, digitY},
-                                         {"3", 72, digitY}, {"4", 82, digitY}, {"5", 92, digitY},
+        EXPECT_EQ(placed(dc, digitY), P({{u8("￥"), 39, digitY},
+                                         {"1", 52, digitY},
+                                         {"2", 62, digitY},
+                                         {"3", 72, digitY},
+                                         {"4", 82, digitY},
+                                         {"5", 92, digitY},
                                          {"0", 102, digitY}}));
         // Place names in the caption row, 亿 first.
         const auto captions = placed(dc, 1);
@@ -118,8 +119,12 @@ TEST(AmountBoxPaint, DigitsLandInTheirBoxes)
         // On paper: the digits only, shifted by the print offset.
         RecordingCanvas dc;
         a.Draw(dc, dmPrint, {}, 7, 5);
-        EXPECT_EQ(placed(dc), P({{u8("￥"), 44, digitY + 7}, {"1", 57, digitY + 7}, {"2", 67, digitY + 7},
-                                 {"3", 77, digitY + 7}, {"4", 87, digitY + 7}, {"5", 97, digitY + 7},
+        EXPECT_EQ(placed(dc), P({{u8("￥"), 44, digitY + 7},
+                                 {"1", 57, digitY + 7},
+                                 {"2", 67, digitY + 7},
+                                 {"3", 77, digitY + 7},
+                                 {"4", 87, digitY + 7},
+                                 {"5", 97, digitY + 7},
                                  {"0", 107, digitY + 7}}));
         EXPECT_TRUE(dc.ops(Kind::Line).empty());
         EXPECT_TRUE(dc.ops(Kind::Polyline).empty());
@@ -213,12 +218,11 @@ TEST(CapitalAmountPaint, NumeralsUnitsAndTheDrawnSeal)
         u.Draw(dc, dmInput, {}, 0, 0);
         // Place i from the left: digit box at 33 i, unit box at 33 i + 20.
         const auto texts = placed(dc);
-        const std::vector<Placed> want = {
-            {u8("佰"), 20, y}, {u8("拾"), 53, y},
-            {u8("万"), 86, y}, {u8("壹"), 99 + 3, y}, {u8("仟"), 119, y}, {u8("贰"), 132 + 3, y},
-            {u8("佰"), 152, y}, {u8("叁"), 165 + 3, y}, {u8("拾"), 185, y}, {u8("肆"), 198 + 3, y},
-            {u8("元"), 218, y}, {u8("伍"), 231 + 3, y}, {u8("角"), 251, y}, {u8("零"), 264 + 3, y},
-            {u8("分"), 284, y}};
+        const std::vector<Placed> want = {{u8("佰"), 20, y},      {u8("拾"), 53, y},      {u8("万"), 86, y},
+                                          {u8("壹"), 99 + 3, y},  {u8("仟"), 119, y},     {u8("贰"), 132 + 3, y},
+                                          {u8("佰"), 152, y},     {u8("叁"), 165 + 3, y}, {u8("拾"), 185, y},
+                                          {u8("肆"), 198 + 3, y}, {u8("元"), 218, y},     {u8("伍"), 231 + 3, y},
+                                          {u8("角"), 251, y},     {u8("零"), 264 + 3, y}, {u8("分"), 284, y}};
         EXPECT_EQ(texts, want);
         EXPECT_EQ(fillsIn(dc, kButtonFace), 9);
         // The seal is drawn in the 万 digit box (66..86) as lines, never typeset.
@@ -280,8 +284,12 @@ TEST(DatePaint, PartsCaptionsAndTime)
         RecordingCanvas dc;
         d.Draw(dc, dmInput, {}, 0, 0);
         EXPECT_EQ(d.LabelWidth, 13);
-        EXPECT_EQ(runs(dc), P({{"2004", 11, y}, {u8("年"), 47, y}, {"03", 72, y}, {u8("月"), 97, y},
-                                 {"10", 117, y}, {u8("日"), 137, y}}));
+        EXPECT_EQ(runs(dc), P({{"2004", 11, y},
+                               {u8("年"), 47, y},
+                               {"03", 72, y},
+                               {u8("月"), 97, y},
+                               {"10", 117, y},
+                               {u8("日"), 137, y}}));
         EXPECT_EQ(fillsIn(dc, kButtonFace), 3);
     }
     {

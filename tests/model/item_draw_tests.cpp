@@ -41,13 +41,17 @@ TEST(RectDraw, BordersAreCentredOnTheEdgesWithSquareCaps)
 
 TEST(RectDraw, ModesShiftSkipAndFill)
 {
-    struct Case { int mode; int printSelf; int fills; int lines; QPoint origin; };
+    struct Case {
+        int mode;
+        int printSelf;
+        int fills;
+        int lines;
+        QPoint origin;
+    };
     const Case cases[] = {
-        {dmDesign, 1, 1, 4, {10, 20}},
-        {dmExport, 1, 1, 4, {15, 27}},
-        {dmInput, 1, 1, 4, {10, 20}},
-        {dmPrint, 1, 0, 4, {15, 27}}, // no background on paper
-        {dmPrint, 0, 0, 0, {}},       // screen-only items never reach paper
+        {dmDesign, 1, 1, 4, {10, 20}}, {dmExport, 1, 1, 4, {15, 27}},
+        {dmInput, 1, 1, 4, {10, 20}},  {dmPrint, 1, 0, 4, {15, 27}}, // no background on paper
+        {dmPrint, 0, 0, 0, {}},                                      // screen-only items never reach paper
     };
     for (const Case& c : cases) {
         TZQRect r = plainRect(10, 20, 30, 40);
@@ -90,7 +94,10 @@ TEST(HitTest, HandlesBeforeBodyAndOnlyWhenSelected)
     int code = -1;
     EXPECT_FALSE(r.HitTest({120, 120}, code)); // not selected
     r.SetSelected(true);
-    const struct { QPoint p; int code; } cases[] = {
+    const struct {
+        QPoint p;
+        int code;
+    } cases[] = {
         {{97, 117}, 4},  // left middle: h = (40 - 5) div 2 = 17
         {{122, 97}, 3},  // top middle: w = (50 - 5) div 2 = 22
         {{150, 117}, 4}, // right middle

@@ -41,10 +41,7 @@ public:
     void u8(const char*, quint8& v) override { v = static_cast<quint8>(1 + next++ % 200); }
     void color(const char*, quint32& v) override { v = 0x00102030u + static_cast<quint32>(next++); }
     void real(const char*, double& v) override { v = -7.25 - next++; }
-    void text(const char* n, QString& v) override
-    {
-        v = QStringLiteral("%1-文%2").arg(QLatin1String(n)).arg(next++);
-    }
+    void text(const char* n, QString& v) override { v = QStringLiteral("%1-文%2").arg(QLatin1String(n)).arg(next++); }
 };
 
 // A fully set item of a kind, its values still in range where readers clamp them.
@@ -57,7 +54,11 @@ inline std::unique_ptr<TZqItem> fullySet(int kind)
     item->VisitProps(probe);
     if (probe.props.contains(QStringLiteral("Decimal"))) {
         struct FixDecimal : TZqPropVisitor {
-            void i32(const char* n, int& v) override { if (QLatin1String(n) == QLatin1String("Decimal")) v = 4; }
+            void i32(const char* n, int& v) override
+            {
+                if (QLatin1String(n) == QLatin1String("Decimal"))
+                    v = 4;
+            }
             void u8(const char*, quint8&) override {}
             void color(const char*, quint32&) override {}
             void real(const char*, double&) override {}

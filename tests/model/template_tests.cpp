@@ -21,7 +21,11 @@ public:
     int resets = 0;
     TZqItemType Kind() const override { return itEdit; }
     bool IsInput() const override { return true; }
-    void ResetValue() override { ++resets; value = QStringLiteral("default"); }
+    void ResetValue() override
+    {
+        ++resets;
+        value = QStringLiteral("default");
+    }
     QString GetValueText() const override { return value; }
     void SetValueText(const QString& v) override { value = v; }
     int ValueDataType() const override { return 1; }
@@ -81,7 +85,14 @@ TEST(TemplateStream, NewTemplateIs27Bytes)
 {
     TZqTemplate t;
     const QByteArray s = t.SaveToStream();
-    EXPECT_EQ(s.toHex(), QByteArray("0cbb" "1a030000" "63040000" "ffffff00" "00" "00000000" "00000000" "00000000"));
+    EXPECT_EQ(s.toHex(), QByteArray("0cbb"
+                                    "1a030000"
+                                    "63040000"
+                                    "ffffff00"
+                                    "00"
+                                    "00000000"
+                                    "00000000"
+                                    "00000000"));
     TZqTemplate back;
     back.LoadFromStream(s);
     EXPECT_EQ(back.TempWidth, 794);
@@ -161,7 +172,7 @@ TEST(TemplateStream, Version47879HasNamesButNoFormulaSection)
     writeItemPartOld(w, 5, 6, 70, 80, 1);
     w.str(u"提示"); // Hint (> 47876)
     w.u8(1);        // Visible
-    w.str(u"附加");  // Additional (> 47877)
+    w.str(u"附加"); // Additional (> 47877)
     w.u8(1);        // Locked (> 47878); no Align before 47880
     writeRectPart(w, 0, 0xFFFFFF, 1, 1, 1, 1);
     w.u32(0);
@@ -223,11 +234,13 @@ TEST(TemplateStream, BadKindsAndCountsRejectTheWholeFile)
         w.i32(0);
         return w.take();
     };
-    const struct { int version, count, kind; } cases[] = {
-        {47884, 1, 15},        // unknown kind code
-        {43521, 1, itGrid},    // no grids in the first generation
-        {47884, 1000000, 0},   // more items than bytes
-        {47884, -1, 0},        // negative count
+    const struct {
+        int version, count, kind;
+    } cases[] = {
+        {47884, 1, 15},      // unknown kind code
+        {43521, 1, itGrid},  // no grids in the first generation
+        {47884, 1000000, 0}, // more items than bytes
+        {47884, -1, 0},      // negative count
     };
     for (auto c : cases) {
         TZqTemplate t;
@@ -459,7 +472,10 @@ TEST(Json, BuildDumpBuildIsByteIdentical)
 
 TEST(Json, ErrorsNameTheField)
 {
-    const struct { const char* json; const char* needle; } cases[] = {
+    const struct {
+        const char* json;
+        const char* needle;
+    } cases[] = {
         {R"({"Items":[{"Kind":"itEditz"}]})", "Items[0].Kind"},
         {R"({"Items":[{"Kind":"itLine","Colour":1}]})", "Items[0].Colour"},
         {R"({"Items":[{"Kind":"itLine","PrintSelf":300}]})", "Items[0].PrintSelf"},

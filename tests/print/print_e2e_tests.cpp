@@ -5,7 +5,6 @@
 // 1200 dpi `pdftoppm` image against a reference drawing of the same page.
 #include "PrintFixture.h"
 
-#include "store/Settings.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
 #include "model/ZqEdit.h"
@@ -13,6 +12,7 @@
 #include "platform/QtCanvas.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
+#include "store/Settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -120,12 +120,12 @@ struct E2E : ::testing::Test {
         TZqTemplate t;
         t.TempWidth = 600; // narrower than A4: the centre feed adds (794 - 600) div 2 = 97
         t.TempHeight = 1123;
-        auto* l = addItem<TZqLabel>(t, itLabel, QStringLiteral("Title"), mmToPixels(20), mmToPixels(15),
-                                    mmToPixels(60), mmToPixels(8));
+        auto* l = addItem<TZqLabel>(t, itLabel, QStringLiteral("Title"), mmToPixels(20), mmToPixels(15), mmToPixels(60),
+                                    mmToPixels(8));
         l->Caption = QStringLiteral("PAYEE");
         l->PrintSelf = 1;
-        auto* a = addAmount(t, QStringLiteral("Amount"), mmToPixels(30), mmToPixels(35), mmToPixels(70),
-                            mmToPixels(9), 6, 0);
+        auto* a = addAmount(t, QStringLiteral("Amount"), mmToPixels(30), mmToPixels(35), mmToPixels(70), mmToPixels(9),
+                            6, 0);
         a->SetValue(QStringLiteral("12345.67"));
         auto* d = addItem<TZqDate>(t, itDate, QStringLiteral("Date"), mmToPixels(30), mmToPixels(55), 204,
                                    mmToPixels(8));

@@ -61,18 +61,22 @@ struct PrintPixels : ::testing::TestWithParam<const char*> {
             return e;
         };
         edit(QStringLiteral("Vertical"), 40, 40, 60, 300, QStringLiteral("竖排文字 ABC 123，中文"))->TextOrie = 1;
-        auto* narrow = edit(QStringLiteral("Narrowed"), 120, 40, 120, 24, QStringLiteral("上海浦江贸易有限公司 Shanghai Pujiang Trading"));
+        auto* narrow = edit(QStringLiteral("Narrowed"), 120, 40, 120, 24,
+                            QStringLiteral("上海浦江贸易有限公司 Shanghai Pujiang Trading"));
         narrow->SingleLine = 1;
         narrow->FitMode = 1;
-        auto* scaled = edit(QStringLiteral("Scaled"), 120, 80, 120, 24, QStringLiteral("金额合计：壹万贰仟叁佰肆拾伍元陆角整"));
+        auto* scaled = edit(QStringLiteral("Scaled"), 120, 80, 120, 24,
+                            QStringLiteral("金额合计：壹万贰仟叁佰肆拾伍元陆角整"));
         scaled->SingleLine = 1;
         scaled->FitMode = 0;
-        auto* clipped = edit(QStringLiteral("Clipped"), 120, 120, 100, 20, QStringLiteral("这一行比它的格子宽得多，超出的部分被剪掉"));
+        auto* clipped = edit(QStringLiteral("Clipped"), 120, 120, 100, 20,
+                             QStringLiteral("这一行比它的格子宽得多，超出的部分被剪掉"));
         clipped->SingleLine = 1;
         clipped->FitMode = 2;
         auto* wide = edit(QStringLiteral("Wrapped"), 260, 40, 200, 60, QString(300, u'宽'));
         wide->FitMode = 2;
-        auto* styled = edit(QStringLiteral("Styled"), 260, 120, 300, 60, QStringLiteral("Bold Italic 粗斜体\r\n第二行 Second line"));
+        auto* styled = edit(QStringLiteral("Styled"), 260, 120, 300, 60,
+                            QStringLiteral("Bold Italic 粗斜体\r\n第二行 Second line"));
         styled->Bold = styled->Italic = 1;
         styled->FontName = QStringLiteral("黑体");
         styled->FontSize = -16;
@@ -141,7 +145,8 @@ struct PrintPixels : ::testing::TestWithParam<const char*> {
     // into text objects, and a line's glyphs go out as one group in the fast way.
     std::string text(const QString& pdf)
     {
-        QString t = QString::fromUtf8(run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
+        QString t = QString::fromUtf8(
+            run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
         t.remove(QRegularExpression(QStringLiteral("\\s")));
         return t.toStdString();
     }
@@ -149,7 +154,8 @@ struct PrintPixels : ::testing::TestWithParam<const char*> {
     QImage render(const QString& pdf)
     {
         const QString out = pdf + QStringLiteral("-page");
-        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-singlefile"), pdf, out});
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-singlefile"), pdf, out});
         return QImage(out + QStringLiteral(".ppm")).convertToFormat(QImage::Format_RGB32);
     }
 };
@@ -159,7 +165,8 @@ TEST_P(PrintPixels, FastAndPlainDrawingGiveTheSamePage)
     installFontSubstitutions();
     SetZqPrinterSource(nullptr);
     const QString sample = QString::fromLatin1(GetParam());
-    const QString plainPdf = dir.filePath(QStringLiteral("plain.pdf")), fastPdf = dir.filePath(QStringLiteral("fast.pdf"));
+    const QString plainPdf = dir.filePath(QStringLiteral("plain.pdf")),
+                  fastPdf = dir.filePath(QStringLiteral("fast.pdf"));
     print(sample, true, plainPdf);
     print(sample, false, fastPdf);
     const QImage plain = render(plainPdf), fast = render(fastPdf);

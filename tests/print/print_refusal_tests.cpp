@@ -23,9 +23,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
-#include <gtest/gtest.h>
 
 using namespace zq;
 using namespace zqp;
@@ -98,9 +98,9 @@ QStringList drawnShapes(const RecordingCanvas& c, const QRect& page)
     for (const auto& op : c.ops()) {
         if (op.kind == RecordingCanvas::Kind::Text || (op.kind == RecordingCanvas::Kind::Fill && op.rect == page))
             continue;
-        QString line = QString::number(int(op.kind)) + u' ' + QString::number(op.rect.x()) + u',' +
-                       QString::number(op.rect.y()) + u',' + QString::number(op.rect.width()) + u',' +
-                       QString::number(op.rect.height());
+        QString line = QString::number(int(op.kind)) + u' ' + QString::number(op.rect.x()) + u','
+                       + QString::number(op.rect.y()) + u',' + QString::number(op.rect.width()) + u','
+                       + QString::number(op.rect.height());
         for (QPoint p : op.points)
             line += QStringLiteral(" %1:%2").arg(p.x()).arg(p.y());
         s.append(line);
@@ -130,27 +130,45 @@ TEST_F(Run, PrintShowsExactlyWhatTheBillShowsForEveryKind)
                 more(*it);
         };
     };
-    const QStringList years{QStringLiteral("壹捌玖玖"), QStringLiteral("1899"), QStringLiteral("12"), QStringLiteral("30")};
+    const QStringList years{QStringLiteral("壹捌玖玖"), QStringLiteral("1899"), QStringLiteral("12"),
+                            QStringLiteral("30")};
     const std::vector<Case> cases = {
         {"line", item(itLine), {}},
         {"rectangle", item(itRect), {}},
-        {"label", item(itLabel, [](TZqItem& i) { static_cast<TZqLabel&>(i).Caption = QStringLiteral("标签"); }), {},
-         false, {QStringLiteral("标签")}},
-        {"edit outside GBK", item(itEdit), {QStringLiteral("X=") + kOutsideGbk}, false, {kOutsideGbk}, {QStringLiteral("?")}},
+        {"label",
+         item(itLabel, [](TZqItem& i) { static_cast<TZqLabel&>(i).Caption = QStringLiteral("标签"); }),
+         {},
+         false,
+         {QStringLiteral("标签")}},
+        {"edit outside GBK",
+         item(itEdit),
+         {QStringLiteral("X=") + kOutsideGbk},
+         false,
+         {kOutsideGbk},
+         {QStringLiteral("?")}},
         {"combo box outside GBK", item(itCombobox), {QStringLiteral("X=") + kOutsideGbk}, false, {kOutsideGbk}},
         {"date left out, cut", item(itDate), {}, true, {}, years},
         {"date empty, cut", item(itDate), {QStringLiteral("X=")}, true, {}, years},
         {"date empty, whole",
-         item(itDate, [](TZqItem& i) { static_cast<TZqDate&>(i).PrintColumn = 1; }), {QStringLiteral("X=")}, false, {},
+         item(itDate, [](TZqItem& i) { static_cast<TZqDate&>(i).PrintColumn = 1; }),
+         {QStringLiteral("X=")},
+         false,
+         {},
          years},
-        {"date", item(itDate, [](TZqItem& i) { static_cast<TZqDate&>(i).Format = 3; }),
-         {QStringLiteral("X=2026-12-10")}, true},
-        {"amount", item(itCurrency, [](TZqItem& i) {
-             auto& c = static_cast<TZqCurrency&>(i);
-             c.High = 8;
-             c.Low = 0;
-         }),
-         {QStringLiteral("X=1234.5")}, true, {QStringLiteral("5")}},
+        {"date",
+         item(itDate, [](TZqItem& i) { static_cast<TZqDate&>(i).Format = 3; }),
+         {QStringLiteral("X=2026-12-10")},
+         true},
+        {"amount",
+         item(itCurrency,
+              [](TZqItem& i) {
+                  auto& c = static_cast<TZqCurrency&>(i);
+                  c.High = 8;
+                  c.Low = 0;
+              }),
+         {QStringLiteral("X=1234.5")},
+         true,
+         {QStringLiteral("5")}},
         {"amount empty", item(itCurrency), {QStringLiteral("X=")}, true},
         {"barcode", item(itBarcod), {QStringLiteral("X=123456")}},
         {"picture", item(itPicture), {}},
@@ -165,7 +183,9 @@ TEST_F(Run, PrintShowsExactlyWhatTheBillShowsForEveryKind)
              g->InitGrid(2, 3);
              g->Cell(1, 1)->CellType = ctDate;
          },
-         {QStringLiteral("X_0_1=") + kOutsideGbk, QStringLiteral("X_1_1=")}, false, {kOutsideGbk}},
+         {QStringLiteral("X_0_1=") + kOutsideGbk, QStringLiteral("X_1_1=")},
+         false,
+         {kOutsideGbk}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

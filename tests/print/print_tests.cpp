@@ -3,23 +3,23 @@
 // calibration saving and the refusals of the print run.
 #include "PrintFixture.h"
 
-#include "store/Settings.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
 #include "base/IniFile.h"
+#include "model/ZqEdit.h"
+#include "platform/RecordingCanvas.h"
 #include "print/AdjustSurface.h"
 #include "print/Calibration.h"
 #include "print/PrintRun.h"
 #include "print/PrintSettings.h"
 #include "print/ZqPrinters.h"
-#include "platform/RecordingCanvas.h"
-#include "model/ZqEdit.h"
+#include "store/Settings.h"
 
 #include <QDir>
-#include <QMap>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <climits>
@@ -193,14 +193,17 @@ TEST(DateParts, EveryType)
         std::vector<TZqPart> parts;
     };
     const Want wants[] = {
-        {0, {{QStringLiteral("D_Year"), QRect(100, 50, 64, 20), QStringLiteral("2004")},
-             {QStringLiteral("D_Month"), QRect(180, 50, 44, 20), QStringLiteral("03")},
-             {QStringLiteral("D_Day"), QRect(240, 50, 48, 20), QStringLiteral("10")}}},
-        {1, {{QStringLiteral("D_Year"), QRect(100, 50, 64, 20), QStringLiteral("2004")},
-             {QStringLiteral("D_Month"), QRect(180, 50, 44, 20), QStringLiteral("03")}}},
+        {0,
+         {{QStringLiteral("D_Year"), QRect(100, 50, 64, 20), QStringLiteral("2004")},
+          {QStringLiteral("D_Month"), QRect(180, 50, 44, 20), QStringLiteral("03")},
+          {QStringLiteral("D_Day"), QRect(240, 50, 48, 20), QStringLiteral("10")}}},
+        {1,
+         {{QStringLiteral("D_Year"), QRect(100, 50, 64, 20), QStringLiteral("2004")},
+          {QStringLiteral("D_Month"), QRect(180, 50, 44, 20), QStringLiteral("03")}}},
         {2, {{QStringLiteral("D_Year"), QRect(100, 50, 64, 20), QStringLiteral("2004")}}},
-        {3, {{QStringLiteral("D_Month"), QRect(100, 50, 64, 20), QStringLiteral("03")},
-             {QStringLiteral("D_Day"), QRect(180, 50, 44, 20), QStringLiteral("10")}}},
+        {3,
+         {{QStringLiteral("D_Month"), QRect(100, 50, 64, 20), QStringLiteral("03")},
+          {QStringLiteral("D_Day"), QRect(180, 50, 44, 20), QStringLiteral("10")}}},
     };
     for (const Want& w : wants) {
         d->Type = static_cast<quint8>(w.type);
@@ -344,7 +347,7 @@ TEST_F(SurfaceTest, SelectionMovesAndKeys)
     EXPECT_EQ(doc.SelectedCount(), 0);
     doc.SelectInBand(QRect(QPoint(260, 40), QPoint(0, 0)));
     EXPECT_EQ(doc.Selection(), (std::vector<TZqItem*>{ia, ic})); // b does not show
-    doc.Click({12, 12}, true); // Ctrl on a selected item deselects it
+    doc.Click({12, 12}, true);                                   // Ctrl on a selected item deselects it
     EXPECT_EQ(doc.Selection(), std::vector<TZqItem*>{ic});
 
     doc.Select(ia, true);
@@ -353,7 +356,7 @@ TEST_F(SurfaceTest, SelectionMovesAndKeys)
     doc.ArrowKey(TZqArrow::Right, false, true);
     EXPECT_EQ(ia->XPos, 18);
     EXPECT_EQ(ic->XPos, 208);
-    EXPECT_EQ(ic->Width, 49); // c was selected too and could narrow
+    EXPECT_EQ(ic->Width, 49);                  // c was selected too and could narrow
     doc.ArrowKey(TZqArrow::Right, true, true); // 208 + 49 + 8 < 400
     EXPECT_EQ(ic->Width, 57);
     doc.MoveSelected(TZqArrow::Down, 1.0); // 3.78 pixels -> 4
@@ -402,7 +405,8 @@ TEST(Calibration, WizardSavesAndReplaces)
     FixedClock fixed(encodeDateTime({2026, 12, 11, 9, 5, 7, 0}));
     setClock(&fixed);
     // A key the wizard does not write disappears on the next save.
-    s.ini().edit([](IniDocument& d) { d.writeString(QStringLiteral("Laser"), QStringLiteral("Extra"), QStringLiteral("x")); });
+    s.ini().edit(
+        [](IniDocument& d) { d.writeString(QStringLiteral("Laser"), QStringLiteral("Extra"), QStringLiteral("x")); });
     SaveCalibration(s, QStringLiteral("Laser"), QStringLiteral(" 43.2 "), QStringLiteral("38"), QStringLiteral("40"),
                     QStringLiteral("41.5"));
     setClock(nullptr);

@@ -1,12 +1,12 @@
 // A picture of the print window over the cheque sample with its values: the
 // cut date and amount on the adjustment surface, one item selected. Saves the
 // PNG named on the command line (run with QT_QPA_PLATFORM=offscreen or under xvfb-run).
-#include "store/Settings.h"
 #include "base/AtomicFile.h"
 #include "model/TemplateJson.h"
 #include "platform/Fonts.h"
 #include "print/ui/PrintWindows.h"
 #include "print/ui/ZqAdjust.h"
+#include "store/Settings.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

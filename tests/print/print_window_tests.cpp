@@ -1,20 +1,20 @@
 // The print settings dialog over a fake spooler: the form list follows the
 // printer, OK refuses what cannot be printed and stores the scheme; the print
 // window moves a selection by typed millimetres.
-#include "store/Settings.h"
+#include "model/ZqTemplate.h"
 #include "print/PrintSettings.h"
 #include "print/ZqPrinters.h"
 #include "print/ui/PrintWindows.h"
+#include "store/Settings.h"
 #include "view/Messages.h"
-#include "model/ZqTemplate.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -32,7 +32,8 @@ public:
     {
         if (p == u"Laser")
             return {TZqForm{QStringLiteral("A4"), 210000, 297000, {}}};
-        return {TZqForm{QStringLiteral("241x280"), 241000, 280000, {}}, TZqForm{QStringLiteral("A4"), 210000, 297000, {}}};
+        return {TZqForm{QStringLiteral("241x280"), 241000, 280000, {}},
+                TZqForm{QStringLiteral("A4"), 210000, 297000, {}}};
     }
     QStringList PaperNames(const QString&) override { return {}; }
     QList<int> PaperCodes(const QString&) override { return {}; }

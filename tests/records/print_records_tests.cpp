@@ -207,7 +207,7 @@ TEST_P(RecordsTest, ChequeRegisterTakesTheLastOccurrenceAndBecomesIssued)
                           value("金额小写", "100.00", 1, true, "5000")};
     const zqp::TZqPage p2{value("支票号码", "A002", 2), value("出票日期", "2026-12-11", 3),
                           value("收款人", "乙公司", 2), value("金额小写", "2345.675", 1, true, "10000"),
-                          value("用途", "货款", 2), value("密码", "8350 2216", 2)};
+                          value("用途", "货款", 2),     value("密码", "8350 2216", 2)};
     save({p1, p2});
 
     Rows r = db->query(QStringLiteral("SELECT * FROM ChequeBook WHERE ID = ?"), {a2});
@@ -238,7 +238,8 @@ TEST_P(RecordsTest, UnknownChequeNumberChangesNothing)
     ctx.IsChequeTemplate = true;
     addCheque("T1", "A001", "00");
     save({zqp::TZqPage{value("支票号码", "Z999", 2), value("金额小写", "not a number", 1)}});
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '00' AND 收款人 = ?"), {s("旧收款人")}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '00' AND 收款人 = ?"), {s("旧收款人")}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
 }
 
@@ -263,7 +264,9 @@ TEST_P(RecordsTest, BadChequeValueIsReportedByItemNameAndNotStored)
             EXPECT_TRUE(e.message().contains(s(c.item))) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(s("支票登记簿未更新"))) << e.message().toStdString();
         }
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '00' AND 金额 = 1.5"), {a1}), 1);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '00' AND 金额 = 1.5"), {a1}),
+            1);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 3);
     EXPECT_TRUE(pendingFiles().isEmpty());
@@ -281,7 +284,8 @@ TEST_P(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
     ctx.IsChequeTemplate = true;
     const qint64 a1 = addCheque("T1", "A001", "00");
     // The third content row fails: two headers and rows are already written by then.
-    failWrites(QStringLiteral("PrtContent"), QStringLiteral("INSERT"), QStringLiteral("(SELECT count(*) FROM PrtContent) > 2"));
+    failWrites(QStringLiteral("PrtContent"), QStringLiteral("INSERT"),
+               QStringLiteral("(SELECT count(*) FROM PrtContent) > 2"));
     const QList<zqp::TZqPage> pages{{value("支票号码", "A001", 2), value("金额小写", "88", 1)},
                                     {value("备注", "第二页", 2)}};
     try {
@@ -303,11 +307,13 @@ TEST_P(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
     fixed.set(encodeDate(2026, 12, 13));
     EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
     EXPECT_TRUE(pendingFiles().isEmpty());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE PrtTime = ? AND UserName = ? AND HostName = 'pc-7'"),
-                    {encodeDateTime({2026, 12, 12, 9, 41, 0, 0}), s("张三")}),
-              2);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE PrtTime = ? AND UserName = ? AND HostName = 'pc-7'"),
+              {encodeDateTime({2026, 12, 12, 9, 41, 0, 0}), s("张三")}),
+        2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 3);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '01' AND 金额 = 88"), {a1}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '01' AND 金额 = 88"), {a1}),
+              1);
     EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
 }
@@ -450,6 +456,7 @@ TEST_P(RecordsTest, ClerksPrintingChequesAtOnceLeaveWholeRecordsAndRegisterRows)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), prints * 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '01'")), kClerks * kCheques + 1);
     // Payee and amount of every row belong to one print: clerk c's amounts are c*1000 + i.
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 收款人 <> 'clerk' || floor(金额 / 1000)")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 收款人 <> 'clerk' || floor(金额 / 1000)")),
+              0);
     EXPECT_TRUE(pendingFiles().isEmpty());
 }

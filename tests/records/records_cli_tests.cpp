@@ -89,7 +89,8 @@ TEST_F(RecordsCli, UsersAreListedAddedGivenPasswordsAndRemoved)
     EXPECT_EQ(batch({QStringLiteral("users"), QStringLiteral("passwd"), s("王五")}, " s3cret \n").status, 0);
     {
         Database db(data + QStringLiteral("/Data.db"));
-        const QString stored = db.scalar(QStringLiteral("SELECT Password FROM [User] WHERE Name = ?"), {s("王五")}).toString();
+        const QString stored =
+            db.scalar(QStringLiteral("SELECT Password FROM [User] WHERE Name = ?"), {s("王五")}).toString();
         EXPECT_TRUE(verifyPassword(QStringLiteral("s3cret"), stored));
         EXPECT_FALSE(stored.contains(QStringLiteral("s3cret")));
     }
@@ -123,8 +124,11 @@ TEST_F(RecordsCli, PrintingALibraryTemplateRecordsItsPages)
     Result r = print(id);
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf()));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE TmpName = '%1' AND UserName = '系统管理员'").arg(id)), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent WHERE PartName = '购货单位' AND StringValue LIKE '杭州%'")),
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE TmpName = '%1' AND UserName = '系统管理员'").arg(id)),
+        1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "SELECT count(*) FROM PrtContent WHERE PartName = '购货单位' AND StringValue LIKE '杭州%'")),
               1);
 
     ASSERT_EQ(batch({QStringLiteral("users"), QStringLiteral("add"), s("李四")}).status, 0);
@@ -136,10 +140,10 @@ TEST_F(RecordsCli, PrintingALibraryTemplateRecordsItsPages)
 
     // Refused before any paper: an unknown user, an unknown id, --user with a loose file.
     QFile::remove(pdf());
-    for (const QStringList& args : {QStringList{id, QStringLiteral("--user"), s("赵六")},
-                                    QStringList{QStringLiteral("9999")},
-                                    QStringList{QStringLiteral("../Data/") + id},
-                                    QStringList{data + u'/' + id + QStringLiteral(".tpl"), QStringLiteral("--user"), s("李四")}}) {
+    for (const QStringList& args :
+         {QStringList{id, QStringLiteral("--user"), s("赵六")}, QStringList{QStringLiteral("9999")},
+          QStringList{QStringLiteral("../Data/") + id},
+          QStringList{data + u'/' + id + QStringLiteral(".tpl"), QStringLiteral("--user"), s("李四")}}) {
         const Result f = print(args[0], args.mid(1));
         EXPECT_EQ(f.status, 1) << args.join(u' ').toStdString();
         EXPECT_FALSE(f.err.isEmpty());
@@ -154,8 +158,9 @@ TEST_F(RecordsCli, RefusedRecordsArePendingAndWrittenByTheNextPrint)
 {
     {
         Database db(data + QStringLiteral("/Data.db"));
-        db.exec(QStringLiteral("CREATE TRIGGER readonly BEFORE INSERT ON PrtInfo BEGIN SELECT RAISE(ABORT, "
-                               "'attempt to write a readonly database'); END"));
+        db.exec(
+            QStringLiteral("CREATE TRIGGER readonly BEFORE INSERT ON PrtInfo BEGIN SELECT RAISE(ABORT, "
+                           "'attempt to write a readonly database'); END"));
     }
     Result r = print(id);
     EXPECT_EQ(r.status, 1);
@@ -201,7 +206,8 @@ TEST_F(RecordsCli, PrintingALibraryTemplateTakesTheNextSerialNumbers)
     EXPECT_TRUE(QFile::exists(counters));
     // Three pages, three different numbers in print order.
     Database db(data + QStringLiteral("/Data.db"));
-    Rows rows = db.query(QStringLiteral("SELECT StringValue FROM PrtContent WHERE PartName = '发票号码' ORDER BY InfoID"));
+    Rows rows = db.query(
+        QStringLiteral("SELECT StringValue FROM PrtContent WHERE PartName = '发票号码' ORDER BY InfoID"));
     QStringList numbers;
     while (rows.next())
         numbers.append(rows.text(u"StringValue"));

@@ -1,11 +1,11 @@
+#include "base/AtomicFile.h"
+#include "base/DateSerial.h"
+#include "base/Error.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
 #include "store/Password.h"
 #include "store/Settings.h"
 #include "tests/TestStore.h"
-#include "base/DateSerial.h"
-#include "base/AtomicFile.h"
-#include "base/Error.h"
 #include "tests/TmpfsMount.h"
 
 #include <QDir>
@@ -13,9 +13,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <iostream>
-#include <cmath>
 
 using namespace zq;
 
@@ -180,16 +180,18 @@ TEST_P(DbTest, HostileTextSurvivesRoundTripAndSearch)
         EXPECT_EQ(r.text(u"StringValue"), v);
         EXPECT_EQ(r.integer(u"PrtInfo.id"), id);
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from PrtContent where StringValue like ?"), {s("%drop table%")}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from PrtContent where StringValue like ?"), {s("%drop table%")}),
+              1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from PrtInfo")), 1);
 
     // A preset table named by data: the name is quoted, never pasted.
     const QString evil = s("客户\"; drop table [User]; --");
-    db->createTable(evil, {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
-                           {QStringLiteral("sys_category"), QStringLiteral("TEXT"), {}},
-                           {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
-                           {s("金额"), QStringLiteral("DOUBLE"), {}},
-                           {s("有效"), QStringLiteral("BOOLEAN"), {}}});
+    db->createTable(evil,
+                    {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
+                     {QStringLiteral("sys_category"), QStringLiteral("TEXT"), {}},
+                     {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
+                     {s("金额"), QStringLiteral("DOUBLE"), {}},
+                     {s("有效"), QStringLiteral("BOOLEAN"), {}}});
     const qint64 row = db->insert(evil, {{s("名称"), s("甲'乙")}, {s("金额"), s("12.5")}, {s("有效"), s("-1")}});
     EXPECT_EQ(row, 1);
     Rows top = db->query(QStringLiteral("select * from %1 limit 1").arg(Database::quoteName(evil)));
@@ -214,11 +216,11 @@ TEST_P(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
         QVariant stored; // invalid: the write must fail
     };
     const Case cases[] = {
-        {"金额", s("12.345"), 12.34},          // two decimals, half to even
+        {"金额", s("12.345"), 12.34}, // two decimals, half to even
         {"金额", s(" 1000 "), 1000.0},
-        {"金额", s(""), QVariant()},           // empty text clears to null
+        {"金额", s(""), QVariant()}, // empty text clears to null
         {"金额", s("12,5"), {}},
-        {"金额", s("1e17"), {}},               // beyond 18 digits
+        {"金额", s("1e17"), {}}, // beyond 18 digits
         {"出票日期", s("2014-04-10"), encodeDate(2014, 4, 10)},
         {"出票日期", s("2014/4/1 8:05"), encodeDate(2014, 4, 1) + encodeTime(8, 5, 0, 0)},
         {"出票日期", QDate(2020, 2, 29), encodeDate(2020, 2, 29)},
@@ -228,7 +230,7 @@ TEST_P(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
         {"账户ID", s("9999999999"), {}},
         {"账户ID", s("abc"), {}},
         {"限额", s("十万元"), s("十万元")},
-        {"限额", s("12345678901"), {}},       // wider than Text(10)
+        {"限额", s("12345678901"), {}}, // wider than Text(10)
         {"备注", 1.5, s("1.5")},
     };
     for (const Case& c : cases) {
@@ -251,7 +253,11 @@ TEST_P(DbTest, ValuesAreConvertedByTheColumnsDeclaredType)
         }
     }
     // Check boxes give "-1"/"0"; print records write "True"/"False".
-    const struct { const char* in; bool ok; bool value; } booleans[] = {
+    const struct {
+        const char* in;
+        bool ok;
+        bool value;
+    } booleans[] = {
         {"-1", true, true}, {"0", true, false}, {"True", true, true}, {"false", true, false}, {"yes", false, false},
     };
     int infoId = 100;
@@ -274,9 +280,11 @@ TEST_P(DbTest, FailedWriteOfSeveralRowsLeavesNothing)
 {
     EXPECT_THROW(db->transaction([&] {
         const qint64 id = addHeader(QStringLiteral("t1"), QStringLiteral("u"), s("2014-04-10 10:15"));
-        db->insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), id}, {QStringLiteral("DataType"), 1},
-                                                  {QStringLiteral("NumberValue"), 5}});
-        db->insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), id}, {QStringLiteral("DataType"), s("x")}});
+        db->insert(
+            QStringLiteral("PrtContent"),
+            {{QStringLiteral("InfoID"), id}, {QStringLiteral("DataType"), 1}, {QStringLiteral("NumberValue"), 5}});
+        db->insert(QStringLiteral("PrtContent"),
+                   {{QStringLiteral("InfoID"), id}, {QStringLiteral("DataType"), s("x")}});
     }),
                  Error);
     EXPECT_FALSE(db->inTransaction());
@@ -288,9 +296,11 @@ TEST_P(DbTest, FailedWriteOfSeveralRowsLeavesNothing)
 
 TEST_P(DbTest, DateRangesIncludingTheDecemberRollover)
 {
-    const struct { const char* time; } times[] = {
-        {"2014-11-30 23:59"}, {"2014-12-01 00:00"}, {"2014-12-31 23:59"}, {"2015-01-01 00:00"}, {"2014-04-10 10:15"},
-        {"2014-04-11 00:00"},
+    const struct {
+        const char* time;
+    } times[] = {
+        {"2014-11-30 23:59"}, {"2014-12-01 00:00"}, {"2014-12-31 23:59"},
+        {"2015-01-01 00:00"}, {"2014-04-10 10:15"}, {"2014-04-11 00:00"},
     };
     for (auto t : times)
         addHeader(QStringLiteral("t"), QStringLiteral("u"), s(t.time));
@@ -320,8 +330,8 @@ TEST_P(DbTest, DateRangesIncludingTheDecemberRollover)
 
 TEST_P(DbTest, LookupsIgnoreLetterCase)
 {
-    db->insert(QStringLiteral("user"), {{QStringLiteral("NAME"), QStringLiteral("Zhang")},
-                                        {QStringLiteral("admin"), QStringLiteral("N")}});
+    db->insert(QStringLiteral("user"),
+               {{QStringLiteral("NAME"), QStringLiteral("Zhang")}, {QStringLiteral("admin"), QStringLiteral("N")}});
     Rows r = db->query(QStringLiteral("select * from [user] where [name] = ?"), {QStringLiteral("ZHANG")});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.text(u"nAmE"), QStringLiteral("Zhang"));
@@ -338,8 +348,8 @@ TEST_P(DbTest, ViewListsAHeaderWithoutContentRows)
     const qint64 empty = addHeader(QStringLiteral("t"), QStringLiteral("b"), s("2014-04-10 10:15"));
     const qint64 full = addHeader(QStringLiteral("t"), QStringLiteral("a"), s("2014-04-10 10:16"));
     for (int i = 0; i < 3; ++i)
-        db->insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), full},
-                                                  {QStringLiteral("PartName"), QStringLiteral("p%1").arg(i)}});
+        db->insert(QStringLiteral("PrtContent"),
+                   {{QStringLiteral("InfoID"), full}, {QStringLiteral("PartName"), QStringLiteral("p%1").arg(i)}});
     Condition c;
     c.add(QStringLiteral("([Trash] = ?)"), {false});
     Rows r = db->query(QStringLiteral("select distinct [PrtInfo.UserName], [PrtInfo.id] from [PrtInfo_v] where "
@@ -351,8 +361,10 @@ TEST_P(DbTest, ViewListsAHeaderWithoutContentRows)
         ids.append(r.integer(u"PrtInfo.id"));
     EXPECT_EQ(ids, (QList<qint64>{full, empty}));
     // Voiding is seen through the view.
-    db->update(QStringLiteral("PrtInfo"), {{QStringLiteral("Trash"), true}}, Condition(QStringLiteral("[id] = ?"), {empty}));
-    EXPECT_EQ(count(QStringLiteral("select count(distinct [PrtInfo.id]) from [PrtInfo_v] where [Trash] = ?"), {false}), 1);
+    db->update(QStringLiteral("PrtInfo"), {{QStringLiteral("Trash"), true}},
+               Condition(QStringLiteral("[id] = ?"), {empty}));
+    EXPECT_EQ(count(QStringLiteral("select count(distinct [PrtInfo.id]) from [PrtInfo_v] where [Trash] = ?"), {false}),
+              1);
     EXPECT_THROW(Condition(QStringLiteral("[id] = ? and [x] = ?"), {1}), Error);
 }
 
@@ -368,7 +380,8 @@ TEST_F(DbTest, IntegrityCheckFindsOverwrittenPagesAndAShortFile)
     db.reset();
     const QByteArray sound = readWholeFile(file());
     ASSERT_GT(sound.size(), 4096 * 40);
-    ASSERT_FALSE(QFile::exists(file() + QStringLiteral("-wal")) && QFileInfo(file() + QStringLiteral("-wal")).size() > 0);
+    ASSERT_FALSE(QFile::exists(file() + QStringLiteral("-wal"))
+                 && QFileInfo(file() + QStringLiteral("-wal")).size() > 0);
     struct Case {
         const char* name;
         std::function<void(QByteArray&)> damage;
@@ -398,7 +411,8 @@ TEST_F(DbTest, IntegrityCheckFindsOverwrittenPagesAndAShortFile)
         }
         EXPECT_EQ(!problems.isEmpty(), c.damaged) << problems.join(u'\n').toStdString();
         if (c.damaged && !problems.isEmpty())
-            EXPECT_TRUE(problems[0].contains(QStringLiteral("损坏")) || problems[0].contains(QStringLiteral("无法打开")))
+            EXPECT_TRUE(problems[0].contains(QStringLiteral("损坏"))
+                        || problems[0].contains(QStringLiteral("无法打开")))
                 << problems[0].toStdString();
     }
 }
@@ -473,10 +487,13 @@ TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
     const QString source = folder.filePath(QStringLiteral("Data.db"));
     ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), source));
     Database from(source);
-    from.insert(QStringLiteral("User"), {{QStringLiteral("Name"), s("张三")}, {QStringLiteral("Admin"), QStringLiteral("N")}});
+    from.insert(QStringLiteral("User"),
+                {{QStringLiteral("Name"), s("张三")}, {QStringLiteral("Admin"), QStringLiteral("N")}});
     from.insert(QStringLiteral("Account"), {{s("账户名称"), s("基本户")}});
-    from.insert(QStringLiteral("ChequeBook"), {{s("支票号码"), QStringLiteral("A001")}, {s("金额"), 12.5},
-                                               {s("出票日期"), QDate(2026, 12, 1)}, {s("状态"), QStringLiteral("01")}});
+    from.insert(QStringLiteral("ChequeBook"), {{s("支票号码"), QStringLiteral("A001")},
+                                               {s("金额"), 12.5},
+                                               {s("出票日期"), QDate(2026, 12, 1)},
+                                               {s("状态"), QStringLiteral("01")}});
     from.exec(QStringLiteral("DELETE FROM PrtInfo"));
     qint64 last = 0;
     for (int i = 0; i < 3; ++i)
@@ -484,15 +501,18 @@ TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
                                                        {QStringLiteral("PrtTime"), s("2026-12-12 09:41")},
                                                        {QStringLiteral("Trash"), i == 1}});
     from.exec(QStringLiteral("DELETE FROM PrtInfo WHERE ID = 1")); // a gap the copy keeps
-    from.insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), last}, {QStringLiteral("PartName"), s("收款人")},
-                                               {QStringLiteral("DataType"), 2}, {QStringLiteral("StringValue"), s("O'Brien")}});
+    from.insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), last},
+                                               {QStringLiteral("PartName"), s("收款人")},
+                                               {QStringLiteral("DataType"), 2},
+                                               {QStringLiteral("StringValue"), s("O'Brien")}});
     // A preset table listed twice (once with blanks) and a listed one that does not exist.
     for (const char* name : {" 客户 ", "客户", "没有这张表"})
         from.insert(QStringLiteral("CustomTbl"), {{QStringLiteral("TblName"), s(name)}});
-    from.createTable(s("客户"), {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
-                                 {QStringLiteral("sys_category"), QString(), {}},
-                                 {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
-                                 {s("有效"), QStringLiteral("BOOLEAN"), {}}});
+    from.createTable(
+        s("客户"), {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
+                    {QStringLiteral("sys_category"), QString(), {}},
+                    {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
+                    {s("有效"), QStringLiteral("BOOLEAN"), {}}});
     from.insert(s("客户"), {{s("名称"), QStringLiteral("Acme")}, {s("有效"), true}});
 
     // Into the database as "db init" left it: its administrator makes way for the copied users.
@@ -504,10 +524,12 @@ TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
     EXPECT_EQ(db->checkSchema(), QStringList());
     EXPECT_EQ(count(QStringLiteral("select count(*) from [User]")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from PrtInfo where Trash = ? and ID = 2"), {true}), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from ChequeBook where [金额] = 12.5 and [出票日期] = ?"), {QDate(2026, 12, 1)}),
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ChequeBook where [金额] = 12.5 and [出票日期] = ?"),
+                    {QDate(2026, 12, 1)}),
               1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from PrtContent where StringValue = ?"), {s("o'brien")}), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from [客户] where [名称] = ? and [有效] = ?"), {QStringLiteral("ACME"), true}),
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [客户] where [名称] = ? and [有效] = ?"),
+                    {QStringLiteral("ACME"), true}),
               1);
     EXPECT_EQ(db->insert(QStringLiteral("PrtInfo"), {{QStringLiteral("TmpName"), QStringLiteral("T1")}}), last + 1);
     EXPECT_EQ(db->insert(s("客户"), {{s("名称"), QStringLiteral("B")}}), 2);
@@ -540,7 +562,7 @@ TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
 TEST(ServerAddress, LibpqUrlsAndWhatIsRefused)
 {
     struct Want {
-        const char *host = "";
+        const char* host = "";
         int port = 0;
         const char *name = "", *user = "", *sslMode = "";
     };
@@ -549,9 +571,11 @@ TEST(ServerAddress, LibpqUrlsAndWhatIsRefused)
         Want want; // no name: refused
     };
     const Case cases[] = {
-        {"postgresql://clerk@db.office:5433/zqbp?sslmode=verify-full", {"db.office", 5433, "zqbp", "clerk", "verify-full"}},
+        {"postgresql://clerk@db.office:5433/zqbp?sslmode=verify-full",
+         {"db.office", 5433, "zqbp", "clerk", "verify-full"}},
         {"postgres://clerk@10.0.0.5/zqbp", {"10.0.0.5", 0, "zqbp", "clerk", ""}},
-        {"postgresql://clerk@localhost/zqbp?host=%2Fvar%2Frun%2Fpostgresql", {"/var/run/postgresql", 0, "zqbp", "clerk", ""}},
+        {"postgresql://clerk@localhost/zqbp?host=%2Fvar%2Frun%2Fpostgresql",
+         {"/var/run/postgresql", 0, "zqbp", "clerk", ""}},
         {"postgresql:///zqbp?host=/tmp/pg&port=5999", {"/tmp/pg", 5999, "zqbp", "", ""}},
         {"mysql://clerk@host/zqbp", {}},
         {"postgresql://clerk:secret@host/zqbp", {}},

@@ -1,7 +1,7 @@
-#include "store/Settings.h"
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Gbk.h"
+#include "store/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,10 +35,14 @@ protected:
 
 TEST_F(SettingsTest, EmptyFolderGivesEveryDefault)
 {
-    const struct { BoolSetting s; bool def; } bools[] = {
+    const struct {
+        BoolSetting s;
+        bool def;
+    } bools[] = {
         {st::IterativeExec, false}, {st::IterativeOpenTmpl, false}, {st::AutoSetBankName, false},
-        {st::AutoUpdCstmD, false}, {st::ShowMainToolbar, true}, {st::ShowTmplToolbar, true},
-        {st::ShowStatusBar, true}, {st::ShowTmplLst, true}, {st::DefaultAdminLogin, true}, {st::ExitCtrl, false},
+        {st::AutoUpdCstmD, false},  {st::ShowMainToolbar, true},    {st::ShowTmplToolbar, true},
+        {st::ShowStatusBar, true},  {st::ShowTmplLst, true},        {st::DefaultAdminLogin, true},
+        {st::ExitCtrl, false},
     };
     for (auto b : bools)
         EXPECT_EQ(settings.get(b.s), b.def) << QString::fromUtf16(b.s.key).toStdString();
@@ -61,8 +65,9 @@ TEST_F(SettingsTest, EmptyFolderGivesEveryDefault)
 
 TEST_F(SettingsTest, HandWrittenFileIsReadWithCaseFoldingAndColourForms)
 {
-    writeFile("[interface]\r\nshowstatusbar=0\r\nBkClr=$00C0FFFF\r\nShowTmplLstWidth=wide\r\n"
-              "[大写格式]\r\n日期=1\r\n金额=2\r\n[Authorized]\r\nDeignTmpl=allusers\r\n");
+    writeFile(
+        "[interface]\r\nshowstatusbar=0\r\nBkClr=$00C0FFFF\r\nShowTmplLstWidth=wide\r\n"
+        "[大写格式]\r\n日期=1\r\n金额=2\r\n[Authorized]\r\nDeignTmpl=allusers\r\n");
     EXPECT_FALSE(settings.get(st::ShowStatusBar));
     EXPECT_EQ(settings.get(st::BkClr), 0x00C0FFFFu); // red 255, green 255, blue 192
     EXPECT_EQ(settings.get(st::ShowTmplLstWidth), 180);
@@ -72,9 +77,9 @@ TEST_F(SettingsTest, HandWrittenFileIsReadWithCaseFoldingAndColourForms)
     // Written back under the same key, whatever its spelling in the file.
     settings.set(st::ShowStatusBar, true);
     settings.set(st::BkClr, 0x00FFFFFF);
-    EXPECT_EQ(fileBytes(), toGbk(QString::fromUtf8(
-                               "[interface]\r\nshowstatusbar=1\r\nBkClr=clWhite\r\nShowTmplLstWidth=wide\r\n"
-                               "[大写格式]\r\n日期=1\r\n金额=2\r\n[Authorized]\r\nDeignTmpl=allusers\r\n")));
+    EXPECT_EQ(fileBytes(),
+              toGbk(QString::fromUtf8("[interface]\r\nshowstatusbar=1\r\nBkClr=clWhite\r\nShowTmplLstWidth=wide\r\n"
+                                      "[大写格式]\r\n日期=1\r\n金额=2\r\n[Authorized]\r\nDeignTmpl=allusers\r\n")));
 }
 
 TEST_F(SettingsTest, WritesGbkNamesBooleansAndIntegers)
@@ -84,7 +89,7 @@ TEST_F(SettingsTest, WritesGbkNamesBooleansAndIntegers)
     settings.set(st::ExitCtrl, false);
     settings.set(st::LastUser, QStringLiteral("张三"));
     EXPECT_EQ(fileBytes(), toGbk(QString::fromUtf8("[大写格式]\r\n日期=2\r\n\r\n[Interface]\r\nIterativeExec=1\r\n\r\n"
-                                                    "[Authorized]\r\nExitCtrl=0\r\n\r\n[User]\r\nName=张三\r\n")));
+                                                   "[Authorized]\r\nExitCtrl=0\r\n\r\n[User]\r\nName=张三\r\n")));
     EXPECT_EQ(Settings(path()).get(st::LastUser), QStringLiteral("张三"));
     EXPECT_TRUE(settings.get(st::IterativeExec));
 }

@@ -81,14 +81,9 @@ TEST(ResizedBox, OppositeEdgesStaySixPixelsApart)
         QRect expected;
     };
     const Case cases[] = {
-        {0, {120, 0}, {120, 100, 30, 40}},
-        {0, {400, 0}, {144, 100, 6, 40}}, // past the right edge: stops 6 before it
-        {2, {20, 0}, {100, 100, 6, 40}},
-        {1, {0, 500}, {100, 134, 50, 6}},
-        {3, {0, 90}, {100, 100, 50, 6}},
-        {4, {90, 95}, {90, 95, 60, 45}},
-        {7, {0, 0}, {100, 100, 6, 6}},
-        {5, {500, 0}, {144, 100, 6, 6}},
+        {0, {120, 0}, {120, 100, 30, 40}},  {0, {400, 0}, {144, 100, 6, 40}}, // past the right edge: stops 6 before it
+        {2, {20, 0}, {100, 100, 6, 40}},    {1, {0, 500}, {100, 134, 50, 6}}, {3, {0, 90}, {100, 100, 50, 6}},
+        {4, {90, 95}, {90, 95, 60, 45}},    {7, {0, 0}, {100, 100, 6, 6}},    {5, {500, 0}, {144, 100, 6, 6}},
         {6, {160, 150}, {100, 134, 60, 6}},
     };
     for (const Case& c : cases)
@@ -387,26 +382,63 @@ TEST(DesignCommands, AlignmentMirrorsBackwardLinesWithoutNegativeBoxes)
     };
     const Case cases[] = {
         {"left", &TZqDesignDoc::AlignLeft, {50, 0, 10, 10}, {80, 5, 20, 20}, {50, 5, 20, 20}},
-        {"left from a backward line", &TZqDesignDoc::AlignLeft, {100, 0, -40, 0}, {80, 5, 20, 20},
-         {60, 5, 20, 20}, itLine},
-        // A backward line is turned round: its left end lands on the target, the stroke keeps its place otherwise.
-        {"left of a backward line", &TZqDesignDoc::AlignLeft, {50, 0, 10, 10}, {200, 10, -30, 20},
-         {50, 30, 30, -20}, itRect, itLine},
-        {"top of a backward line", &TZqDesignDoc::AlignTop, {0, 50, 10, 10}, {10, 200, 20, -30},
-         {30, 50, -20, 30}, itRect, itLine},
-        {"right", &TZqDesignDoc::AlignRight, {50, 0, 10, 10}, {0, 5, 20, 20}, {40, 5, 20, 20}},
-        {"right to a backward line", &TZqDesignDoc::AlignRight, {100, 0, -40, 0}, {0, 5, 20, 20}, {80, 5, 20, 20},
+        {"left from a backward line",
+         &TZqDesignDoc::AlignLeft,
+         {100, 0, -40, 0},
+         {80, 5, 20, 20},
+         {60, 5, 20, 20},
          itLine},
-        {"right of a backward line", &TZqDesignDoc::AlignRight, {50, 0, 10, 10}, {0, 5, -20, 0}, {60, 5, -20, 0},
-         itRect, itLine},
+        // A backward line is turned round: its left end lands on the target, the stroke keeps its place otherwise.
+        {"left of a backward line",
+         &TZqDesignDoc::AlignLeft,
+         {50, 0, 10, 10},
+         {200, 10, -30, 20},
+         {50, 30, 30, -20},
+         itRect,
+         itLine},
+        {"top of a backward line",
+         &TZqDesignDoc::AlignTop,
+         {0, 50, 10, 10},
+         {10, 200, 20, -30},
+         {30, 50, -20, 30},
+         itRect,
+         itLine},
+        {"right", &TZqDesignDoc::AlignRight, {50, 0, 10, 10}, {0, 5, 20, 20}, {40, 5, 20, 20}},
+        {"right to a backward line",
+         &TZqDesignDoc::AlignRight,
+         {100, 0, -40, 0},
+         {0, 5, 20, 20},
+         {80, 5, 20, 20},
+         itLine},
+        {"right of a backward line",
+         &TZqDesignDoc::AlignRight,
+         {50, 0, 10, 10},
+         {0, 5, -20, 0},
+         {60, 5, -20, 0},
+         itRect,
+         itLine},
         {"bottom", &TZqDesignDoc::AlignBottom, {0, 50, 10, 10}, {0, 0, 20, 20}, {0, 40, 20, 20}},
         {"same width, box of zero width", &TZqDesignDoc::SameWidth, {0, 0, 30, 10}, {0, 0, 0, 20}, {0, 0, 30, 20}},
-        {"same width from a backward line", &TZqDesignDoc::SameWidth, {0, 0, -30, 0}, {0, 0, 10, 20},
-         {0, 0, 30, 20}, itLine},
-        {"same width, line keeps its direction", &TZqDesignDoc::SameWidth, {0, 0, 30, 10}, {0, 0, -5, 0},
-         {0, 0, -30, 0}, itRect, itLine},
-        {"same height, flat line", &TZqDesignDoc::SameHeight, {0, 0, 30, 10}, {0, 0, 50, 0}, {0, 0, 50, -10},
-         itRect, itLine},
+        {"same width from a backward line",
+         &TZqDesignDoc::SameWidth,
+         {0, 0, -30, 0},
+         {0, 0, 10, 20},
+         {0, 0, 30, 20},
+         itLine},
+        {"same width, line keeps its direction",
+         &TZqDesignDoc::SameWidth,
+         {0, 0, 30, 10},
+         {0, 0, -5, 0},
+         {0, 0, -30, 0},
+         itRect,
+         itLine},
+        {"same height, flat line",
+         &TZqDesignDoc::SameHeight,
+         {0, 0, 30, 10},
+         {0, 0, 50, 0},
+         {0, 0, 50, -10},
+         itRect,
+         itLine},
         {"same size", &TZqDesignDoc::SameSize, {0, 0, 30, 10}, {5, 5, 1, 1}, {5, 5, 30, 10}},
     };
     for (const Case& c : cases) {
@@ -492,7 +524,7 @@ TEST(DesignClipboard, PastingTwiceGivesTwoSetsOfFreshNames)
     const auto second = doc.Paste(block);
     EXPECT_EQ(names(second), QStringList({u8("编辑框3"), u8("线3")}));
     EXPECT_EQ(geom(second[0]), geom(e1)); // same positions
-    EXPECT_EQ(doc.SelectedCount(), 4);     // the pasted items join the selection
+    EXPECT_EQ(doc.SelectedCount(), 4);    // the pasted items join the selection
     // The original keeps its formula: the pasted copies took fresh names without renaming references.
     ASSERT_EQ(t.ExpressionCount(), 1);
     EXPECT_EQ(t.Expression(0)->TargetText(), u8("编辑框1"));
@@ -522,14 +554,14 @@ TEST(DesignClipboard, DamagedBlocksAreRefusedAndNothingIsPasted)
         return b;
     };
     const QByteArray bad[] = {
-        good.left(good.size() - 3),                             // the last item cut short
-        with(0, QByteArray("\x03\x00\x00\x00", 4)),             // more items than the block holds
-        with(0, QByteArray("\xff\xff\xff\xff", 4)),             // a negative count
-        with(second, QByteArray("\x63", 1)),                    // an unknown kind code
-        with(second, QByteArray("\x0e", 1)),                    // a label's bytes declared as a grid
-        with(second + 1, QByteArray("\xff\xff\xff\x7f", 4)),    // a length beyond the block
-        with(second + 1, QByteArray("\x08\x00\x00\x00", 4)),    // a length too short for the record
-        with(5, QByteArray("\xfe\xff\xff\xff", 4)),             // a negative length
+        good.left(good.size() - 3),                          // the last item cut short
+        with(0, QByteArray("\x03\x00\x00\x00", 4)),          // more items than the block holds
+        with(0, QByteArray("\xff\xff\xff\xff", 4)),          // a negative count
+        with(second, QByteArray("\x63", 1)),                 // an unknown kind code
+        with(second, QByteArray("\x0e", 1)),                 // a label's bytes declared as a grid
+        with(second + 1, QByteArray("\xff\xff\xff\x7f", 4)), // a length beyond the block
+        with(second + 1, QByteArray("\x08\x00\x00\x00", 4)), // a length too short for the record
+        with(5, QByteArray("\xfe\xff\xff\xff", 4)),          // a negative length
     };
     const QByteArray before = t.SaveToStream();
     for (const QByteArray& b : bad) {
@@ -603,7 +635,7 @@ TEST(InputOrderList, ArrangeByPositionExchangeSort)
     };
     const Case cases[] = {
         {{{100, 50}, {20, 50}, {60, 10}}, "CBA"},
-        {{{10, 50}, {10, 51}}, "AB"},         // one pixel apart: two rows
+        {{{10, 50}, {10, 51}}, "AB"}, // one pixel apart: two rows
         {{{10, 51}, {10, 50}}, "BA"},
         {{{40, 5}, {40, 5}, {10, 5}}, "CBA"}, // equal XPos in one row: not stable
     };

@@ -49,7 +49,10 @@ struct Window : AppFirst {
         w.setFocus();
     }
     ~Window() { SetMessageHook({}); }
-    void hook() { SetMessageHook([this](TZqMsgKind, const QString& text) { messages << text; }); }
+    void hook()
+    {
+        SetMessageHook([this](TZqMsgKind, const QString& text) { messages << text; });
+    }
     QWidget* vp() { return w.viewport(); }
 };
 

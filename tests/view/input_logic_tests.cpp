@@ -17,7 +17,8 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-template <class T> T* add(TZqTemplate& t, int kind, const char* name, QRect r)
+template <class T>
+T* add(TZqTemplate& t, int kind, const char* name, QRect r)
 {
     auto item = CreateItem(kind, true);
     item->SetNameRaw(u8(name));
@@ -171,8 +172,7 @@ TEST(Session, LimitCornerOfAnAmountBox)
     const Case cases[] = {
         {{293, 133}, TZqInputSession::Click::LimitFlag}, // top-left of the 7 x 7 corner
         {{299, 139}, TZqInputSession::Click::LimitFlag}, // last pixel inside
-        {{292, 139}, TZqInputSession::Click::OpenEditor},
-        {{299, 132}, TZqInputSession::Click::OpenEditor},
+        {{292, 139}, TZqInputSession::Click::OpenEditor}, {{299, 132}, TZqInputSession::Click::OpenEditor},
         {{150, 120}, TZqInputSession::Click::OpenEditor},
     };
     for (const Case& c : cases)
@@ -253,7 +253,7 @@ TEST(Editor, KindsFontsAndMinimumSizes)
     EXPECT_EQ(EditorKindOf(*e), TZqEditorKind::Text);
     EXPECT_EQ(EditorKindOf(*cb), TZqEditorKind::Pick);
     EXPECT_EQ(EditorKindOf(*k), TZqEditorKind::Check);
-    EXPECT_EQ(EditorPointSize(*e, 1.25), 12); // 12.5 to even
+    EXPECT_EQ(EditorPointSize(*e, 1.25), 12);  // 12.5 to even
     EXPECT_EQ(EditorPointSize(*cb, 1.25), 11); // 11.25
     EXPECT_EQ(EditorRect(*e, QRect(5, 5, 30, 10)), QRect(5, 5, 50, 20));
     EXPECT_EQ(EditorRect(*k, QRect(5, 5, 12, 12)), QRect(5, 5, 20, 20));

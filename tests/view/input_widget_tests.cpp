@@ -36,7 +36,8 @@ QApplication& app()
     return *a;
 }
 
-template <class T> T* add(TZqTemplate& t, int kind, const char* name, QRect r, int tab)
+template <class T>
+T* add(TZqTemplate& t, int kind, const char* name, QRect r, int tab)
 {
     auto item = CreateItem(kind, true);
     item->SetNameRaw(u8(name));
@@ -344,7 +345,10 @@ TEST_F(InputWidget, PaintsEmptyAndFilled)
     TZqBPInput empty;
     empty.resize(300, 200);
     QString asked;
-    empty.OnGetTipInfo = [&](QString& tip) { asked = tip; tip = u8("提示"); };
+    empty.OnGetTipInfo = [&](QString& tip) {
+        asked = tip;
+        tip = u8("提示");
+    };
     const QImage a = empty.grab().toImage();
     EXPECT_EQ(asked, TZqBPInput::DefaultTipText());
     EXPECT_EQ(a.pixelColor(5, 5), QColor(0x80, 0x80, 0x80));
