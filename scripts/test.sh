@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Sources must be laid out as .clang-format says (scripts/check-format.sh lists the strays).
+bash scripts/check-format.sh
 bash scripts/build.sh
 # A real spooler for the printing tests (they skip their spooler cases without it).
 bash scripts/spooler-setup.sh
