@@ -359,10 +359,28 @@ QList<TZqItemValue> TZqTemplate::GetItemValues() const
 
 void TZqTemplate::SetItemValues(const QList<TZqItemValue>& list)
 {
+    // Each item gets only the records of the names it answers to (its own, or
+    // one per grid cell), so a page of many grids stays linear in its records.
+    QHash<QString, qsizetype> first; // a name's first record wins
+    first.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (!first.contains(list[i].Name))
+            first.insert(list[i].Name, i);
     HoldFormulas([&] {
         ResetValues();
-        for (const auto& it : m_items)
-            it->ApplyValues(list);
+        QList<TZqItemValue> own, names;
+        for (const auto& it : m_items) {
+            if (!it->IsInput())
+                continue;
+            own.clear();
+            names.clear();
+            it->AppendValues(names);
+            for (const TZqItemValue& n : names)
+                if (const qsizetype i = first.value(n.Name, -1); i >= 0)
+                    own.append(list[i]);
+            if (!own.isEmpty())
+                it->ApplyValues(own);
+        }
     });
 }
 

@@ -55,30 +55,6 @@ void ChooseAutoPaper(const QList<TZqPaperName>& papers, int& code, QString& name
     name = a3 ? QStringLiteral("A3") : QStringLiteral("A4");
 }
 
-void ApplyPage(TZqTemplate& bill, const TZqPage& page)
-{
-    QHash<QString, qsizetype> first; // a name's first record wins, as in SetItemValues
-    first.reserve(page.size());
-    for (qsizetype i = 0; i < page.size(); ++i)
-        if (!first.contains(page[i].Name))
-            first.insert(page[i].Name, i);
-    bill.ResetValues();
-    QList<TZqItemValue> own, names;
-    for (int k = 0; k < bill.ItemCount(); ++k) {
-        TZqItem* it = bill.Item(k);
-        if (!it->IsInput())
-            continue;
-        own.clear();
-        names.clear();
-        it->AppendValues(names); // the names it answers to: its own, or one per grid cell
-        for (const TZqItemValue& n : names)
-            if (const qsizetype i = first.value(n.Name, -1); i >= 0)
-                own.append(page[i]);
-        if (!own.isEmpty())
-            it->ApplyValues(own);
-    }
-}
-
 QString SchemeProblem(const TZqBPPrtPara& para)
 {
     if (para.Orientation != -1 && para.Orientation != 1 && para.Orientation != 2)
@@ -135,7 +111,7 @@ void TZqPrintSession::ShowPage(int i)
     // never through a stream: the paper shows exactly what the bill shows.
     auto bill = std::make_unique<TZqTemplate>();
     bill->LoadFromStream(m_blank);
-    ApplyPage(*bill, m_para.Pages[i]);
+    bill->SetItemValues(m_para.Pages[i]);
     bill->EvaluateAll();
     m_surface.Load(std::move(bill));
     if (!m_format.isEmpty()) {

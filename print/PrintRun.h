@@ -45,11 +45,6 @@ void ApplyCapitalStyles(TZqTemplate& t, int dateStyle, int amountStyle);
 // Automatic paper: A3 when the printer offers it (any letter case), else A4.
 void ChooseAutoPaper(const QList<TZqPaperName>& papers, int& code, QString& name);
 
-// A page's values given to a bill as the data-entry control takes them (the
-// items reset, then each takes its own records). Linear in the records: each
-// item is handed only the records named after it or its cells.
-void ApplyPage(TZqTemplate& bill, const TZqPage& page);
-
 // The print scheme's direction and feed edge out of their ranges, naming the
 // setting; empty when both are valid or not chosen yet (-1).
 QString SchemeProblem(const TZqBPPrtPara& para);
