@@ -15,18 +15,8 @@
 #include <limits>
 
 namespace zq {
-namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-// Priorities indexed by TecOperator; higher binds tighter.
-constexpr int kPriority[21] = {6, 6, 7, 7, 8, 6, 5, 5, 5, 5, 5, 5, 2, 1, 3, 4, 5, 5, 5, 5, 5};
-
-// Nested parentheses and calls deeper than this are rejected instead of
-// exhausting the stack of the recursive parser.
-constexpr int kMaxDepth = 200;
-
-bool isTerminator(char16_t c)
+bool IsTokenTerminator(char16_t c)
 {
     switch (c) {
     case u' ':
@@ -46,6 +36,17 @@ bool isTerminator(char16_t c)
     default: return false;
     }
 }
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Priorities indexed by TecOperator; higher binds tighter.
+constexpr int kPriority[21] = {6, 6, 7, 7, 8, 6, 5, 5, 5, 5, 5, 5, 2, 1, 3, 4, 5, 5, 5, 5, 5};
+
+// Nested parentheses and calls deeper than this are rejected instead of
+// exhausting the stack of the recursive parser.
+constexpr int kMaxDepth = 200;
 
 struct Keyword {
     const char16_t* text;
@@ -387,7 +388,7 @@ bool TecExpCalc::scanToken(TecSymbol& cur)
     const char16_t next = start + 1 < n ? e[start + 1].unicode() : 0;
     auto runEnd = [&] {
         qsizetype j = start;
-        while (j < n && !isTerminator(e[j].unicode()))
+        while (j < n && !IsTokenTerminator(e[j].unicode()))
             ++j;
         return j;
     };

@@ -134,6 +134,9 @@ enum TecFunctionCategory : std::uint8_t {
 class TecFunctions;
 class TecExpCalc;
 
+// A character that ends a word of a formula (blank, quote, operator or parenthesis).
+bool IsTokenTerminator(char16_t c);
+
 class TecFunction {
 public:
     TecFunction(const QString& name, int minArgs, int maxArgs, TecFunctionCategory category, const QString& usage,

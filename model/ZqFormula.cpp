@@ -17,27 +17,6 @@ using namespace zq;
 
 namespace {
 
-bool isTerminator(QChar c)
-{
-    switch (c.unicode()) {
-    case u' ':
-    case u'"':
-    case u'\'':
-    case u'&':
-    case u'(':
-    case u')':
-    case u'*':
-    case u'+':
-    case u',':
-    case u'-':
-    case u'/':
-    case u'<':
-    case u'=':
-    case u'>': return true;
-    default: return false;
-    }
-}
-
 // "[grid,cell]" or "[grid,cell,offset]" into its parts; false when it is neither.
 bool SplitCellRef(const QString& text, QString& grid, QString& cell, QString& offset)
 {
@@ -136,7 +115,8 @@ QString TZqWndExpression::FormulaText() const
     QString out;
     for (const TZqWndExpSym& s : Symbols) {
         const QString t = SymbolText(s);
-        if (!out.isEmpty() && !t.isEmpty() && !isTerminator(out.back()) && !isTerminator(t.front()))
+        if (!out.isEmpty() && !t.isEmpty() && !IsTokenTerminator(out.back().unicode())
+            && !IsTokenTerminator(t.front().unicode()))
             out += u' ';
         out += t;
     }
