@@ -27,6 +27,10 @@ int runPaste(const QStringList& args);
 // Loads a template file; the error names the file.
 void loadTemplate(TZqTemplate& t, const QString& path);
 
+// The value of the option at args[i], which is args[i + 1]; moves i past it.
+// Throws zq::Error naming the option when the value is missing.
+QString optionValue(const QStringList& args, qsizetype& i);
+
 // UTF-8 output on standard output / standard error.
 void out(const QString& text);
 void err(const QString& text);

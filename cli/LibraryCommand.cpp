@@ -101,11 +101,7 @@ Args parse(const QStringList& args)
     Args a;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& s = args[i];
-        auto next = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw Error(QStringLiteral("选项 %1 缺少参数").arg(s));
-            return args[++i];
-        };
+        auto next = [&] { return optionValue(args, i); };
         if (s == u"-o")
             a.output = next();
         else if (s == u"--name")

@@ -99,11 +99,7 @@ int runPrint(const QStringList& args)
     int copies = 1;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        auto next = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw Error(QStringLiteral("选项 %1 缺少参数").arg(a));
-            return args[++i];
-        };
+        auto next = [&] { return optionValue(args, i); };
         if (a == u"-v")
             valueFiles.append(next());
         else if (a == u"--printer")

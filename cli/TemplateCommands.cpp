@@ -40,11 +40,7 @@ Options parse(const QStringList& args, bool allowValues, bool allowRender, bool 
     Options o;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        auto next = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw Error(QStringLiteral("选项 %1 缺少参数").arg(a));
-            return args[++i];
-        };
+        auto next = [&] { return optionValue(args, i); };
         if (a == u"-o")
             o.output = next();
         else if (allowValues && a == u"-v")

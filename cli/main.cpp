@@ -26,6 +26,13 @@ void err(const QString& text)
     std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
 }
 
+QString optionValue(const QStringList& args, qsizetype& i)
+{
+    if (i + 1 >= args.size())
+        throw Error(QStringLiteral("选项 %1 缺少参数").arg(args[i]));
+    return args[++i];
+}
+
 } // namespace zq::cli
 
 namespace {
