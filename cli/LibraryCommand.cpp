@@ -138,9 +138,7 @@ void openLibrary(TZqLibrary& lib)
 // A node by template id or by its path of names.
 const TZqNode* node(const TZqLibrary& lib, const QString& arg)
 {
-    const TZqNode* n = lib.FindById(arg);
-    if (!n)
-        n = lib.FindByPath(arg);
+    const TZqNode* n = lib.FindByIdOrPath(arg);
     if (!n)
         throw Error(QStringLiteral("模板库中没有“%1”").arg(arg));
     return n;

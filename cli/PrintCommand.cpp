@@ -4,7 +4,6 @@
 // print does; a loose .tpl file records nothing.
 #include "Commands.h"
 
-#include "app/BillLogic.h"
 #include "app/SerialCounters.h"
 #include "app/Users.h"
 #include "base/AtomicFile.h"
@@ -48,9 +47,7 @@ std::optional<LibraryTemplate> libraryTemplate(const QString& arg)
         return std::nullopt;
     TZqLibrary lib(dataFolder());
     lib.Load(); // a damaged library is named, never taken for an empty one
-    const TZqNode* n = lib.FindById(arg);
-    if (!n)
-        n = lib.FindByPath(arg);
+    const TZqNode* n = lib.FindByIdOrPath(arg);
     const bool plainId = !arg.isEmpty() && !arg.contains(u'/') && !arg.contains(u'\\') && !arg.startsWith(u'.');
     if ((!n || !n->IsTemplate()) && plainId && QFileInfo(lib.TemplatePath(arg)).isFile()) {
         // A template file put into the data folder by hand or by a script is
@@ -160,7 +157,7 @@ int runPrint(const QStringList& args)
     std::optional<QTemporaryDir> counterDir;
     std::optional<SerialCounters> counters;
     const QString counterFile = tf.path() + u'/' + tf.completeBaseName() + QStringLiteral(".ini");
-    const QDateTime now = serialToDateTime(zq::clock().now());
+    const QDate today = serialToDateTime(zq::clock().now()).date();
     if (library) {
         counterDir.emplace();
         counters.emplace(counterDir->filePath(QStringLiteral("counters.ini")));
@@ -168,18 +165,17 @@ int runPrint(const QStringList& args)
             writeFileAtomic(counters->fileName(), readWholeFile(counterFile));
     }
     auto page = [&](const std::vector<TZqNameValueLine>& lines) {
-        QHash<QString, QString> issued;
-        if (counters)
-            issued = ResetBill(t, *counters, now);
         PrepareBill(t, lines);
-        // A serial number the VALUES do not give is the one the reset issued.
-        if (!issued.isEmpty()) {
+        if (counters) {
+            bool changed = false;
             for (TZqSNEdit* sn : SerialItems(t))
-                if (issued.contains(sn->Name())
-                    && std::none_of(lines.begin(), lines.end(),
-                                    [&](const TZqNameValueLine& l) { return sameTextAscii(l.Name, sn->Name()); }))
-                    sn->SetValue(issued.value(sn->Name()));
-            t.EvaluateAll();
+                if (std::none_of(lines.begin(), lines.end(),
+                                 [&](const TZqNameValueLine& l) { return sameTextAscii(l.Name, sn->Name()); })) {
+                    sn->SetValue(counters->NextNumber(*sn, today));
+                    changed = true;
+                }
+            if (changed)
+                t.EvaluateAll();
         }
         // Never print wrong paper: a value an item cannot print stops the run before any page.
         for (int i = 0; i < t.ItemCount(); ++i)
@@ -187,7 +183,7 @@ int runPrint(const QStringList& args)
                 throw Error(problem);
         para.Pages.append(t.GetItemValues());
         if (counters)
-            counters->RecordPrinted(t, now.date());
+            counters->RecordPrinted(t, today);
     };
     if (valueFiles.isEmpty())
         page({});

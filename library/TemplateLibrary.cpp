@@ -395,6 +395,12 @@ const TZqNode* TZqLibrary::FindById(const QString& id) const
     return nullptr;
 }
 
+const TZqNode* TZqLibrary::FindByIdOrPath(const QString& text) const
+{
+    const TZqNode* n = FindById(text);
+    return n ? n : FindByPath(text);
+}
+
 const TZqNode* TZqLibrary::FindByPath(const QString& path) const
 {
     const TZqNode* n = m_root.get();
@@ -633,8 +639,6 @@ QString TemplateFileOfArgument(const QString& argument, const QString& dataFolde
     } catch (const Error&) {
         return argument; // opening it then names the file that is missing
     }
-    const TZqNode* n = lib.FindById(argument);
-    if (!n)
-        n = lib.FindByPath(argument);
+    const TZqNode* n = lib.FindByIdOrPath(argument);
     return n && n->IsTemplate() ? lib.TemplatePath(n->FileName) : argument;
 }

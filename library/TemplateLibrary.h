@@ -103,6 +103,8 @@ public:
     QString CompanionPath(const QString& id, const QString& ext) const;
     // A node by its path of names from the root ("银行/转账支票"; empty: the root).
     const TZqNode* FindByPath(const QString& path) const;
+    // How the command line names a node: its id first, else its path.
+    const TZqNode* FindByIdOrPath(const QString& text) const;
     QString PathOf(const TZqNode* node) const;
 
     // Re-reads Templates.dat when another program changed it; true when it did
