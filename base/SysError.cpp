@@ -139,12 +139,18 @@ AsideFile::AsideFile(const QString& target) : m_target(target)
 
     m_path = dir.filePath(prefix + QUuid::createUuid().toString(QUuid::Id128).left(8));
     const QByteArray name = QFile::encodeName(m_path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        writeFailed(target, errno);
-    ::close(fd);
+    // Registered before the file exists: a signal arriving just after it is
+    // made still removes it (unlinking a name not made yet is harmless).
     installHandlers();
     m_slot = claimSlot(name);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int code = errno;
+        if (m_slot >= 0)
+            g_used[m_slot].store(false);
+        writeFailed(target, code);
+    }
+    ::close(fd);
 }
 
 AsideFile::~AsideFile()
