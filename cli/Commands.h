@@ -4,6 +4,7 @@
 // one line on standard error with status 1.
 #include <QStringList>
 
+class QAbstractItemModel;
 class TZqTemplate;
 
 namespace zq::cli {
@@ -30,6 +31,10 @@ void loadTemplate(TZqTemplate& t, const QString& path);
 // The value of the option at args[i], which is args[i + 1]; moves i past it.
 // Throws zq::Error naming the option when the value is missing.
 QString optionValue(const QStringList& args, qsizetype& i);
+
+// A table verb's result: UTF-8 CSV with a heading row on standard output, or
+// with `outPath` the export its extension names (.xlsx, .csv, .txt, .htm, .rtf).
+void writeTable(const QAbstractItemModel& model, const QString& outPath);
 
 // UTF-8 output on standard output / standard error.
 void out(const QString& text);

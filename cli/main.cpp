@@ -78,12 +78,20 @@ int main(int argc, char** argv)
     const QString verb = args.takeFirst();
     using Run = std::function<int(const QStringList&)>;
     const std::map<QString, Run> verbs = {
-        {QStringLiteral("build"), zq::cli::runBuild},     {QStringLiteral("dump"), zq::cli::runDump},
-        {QStringLiteral("render"), zq::cli::runRender},   {QStringLiteral("db"), zq::cli::runDb},
-        {QStringLiteral("eval"), zq::cli::runEval},       {QStringLiteral("calc"), zq::cli::runCalc},
-        {QStringLiteral("print"), zq::cli::runPrint},     {QStringLiteral("users"), zq::cli::runUsers},
-        {QStringLiteral("library"), zq::cli::runLibrary}, {QStringLiteral("order"), zq::cli::runOrder},
-        {QStringLiteral("clip"), zq::cli::runClip},       {QStringLiteral("paste"), zq::cli::runPaste},
+        // clang-format off
+        {QStringLiteral("build"), zq::cli::runBuild},
+        {QStringLiteral("dump"), zq::cli::runDump},
+        {QStringLiteral("render"), zq::cli::runRender},
+        {QStringLiteral("db"), zq::cli::runDb},
+        {QStringLiteral("eval"), zq::cli::runEval},
+        {QStringLiteral("calc"), zq::cli::runCalc},
+        {QStringLiteral("print"), zq::cli::runPrint},
+        {QStringLiteral("users"), zq::cli::runUsers},
+        {QStringLiteral("library"), zq::cli::runLibrary},
+        {QStringLiteral("order"), zq::cli::runOrder},
+        {QStringLiteral("clip"), zq::cli::runClip},
+        {QStringLiteral("paste"), zq::cli::runPaste},
+        // clang-format on
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) {
