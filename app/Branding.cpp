@@ -83,4 +83,15 @@ QString brandingFile()
     return QFileInfo(dir + QStringLiteral("/../share/zqbp/zqbp.oi")).absoluteFilePath();
 }
 
+QString manualFile()
+{
+    const QString installed = QFileInfo(QCoreApplication::applicationDirPath()
+                                        + QStringLiteral("/../share/doc/zqbp/manual/index.html"))
+                                  .absoluteFilePath();
+    for (const QString& f : {installed, QStringLiteral(ZQBP_SOURCE_MANUAL)})
+        if (QFileInfo::exists(f))
+            return f;
+    return {};
+}
+
 } // namespace zq

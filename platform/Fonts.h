@@ -28,4 +28,9 @@ inline QColor toQColor(Color c)
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
+inline Color fromQColor(const QColor& c)
+{
+    return static_cast<Color>(c.red()) | static_cast<Color>(c.green()) << 8 | static_cast<Color>(c.blue()) << 16;
+}
+
 } // namespace zq

@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
+#include "base/Rounding.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
 #include "library/ui/LibraryQuestions.h"
@@ -17,6 +18,7 @@
 #include "model/ZqDate.h"
 #include "model/ZqGrid.h"
 #include "model/ZqSNEdit.h"
+#include "platform/Fonts.h"
 #include "print/ui/PrintWindows.h"
 #include "records/PrintRecords.h"
 #include "store/DataFolder.h"
@@ -28,13 +30,16 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 using namespace zq;
 
@@ -43,20 +48,6 @@ namespace {
 const QString kOpenBillFirst = QStringLiteral(
     "请在模版列表里打开您需要的票据模版再进行本操作！\r\n\r\n如果找不到模版列表，请点击工具条上的【模版列表】按钮！");
 const QString kReady = QStringLiteral("就绪");
-
-// The bill colour on screen: the system colours of the settings file
-// ("clBackground", "clAppWorkSpace", ...) as a light desktop shows them.
-quint32 screenColor(quint32 c)
-{
-    if ((c & 0xFF000000u) == 0)
-        return c;
-    switch (c & 0xFF) {
-    case 1: return 0x808080;  // desktop background
-    case 12: return 0xABABAB; // application workspace
-    case 5: return 0xFFFFFF;  // window
-    default: return 0xF0F0F0; // button face and the rest
-    }
-}
 
 QDateTime nowDateTime() { return serialToDateTime(zq::clock().now()); }
 
@@ -68,8 +59,21 @@ QString companionFile(const QString& tplFile, const QString& ext)
 
 } // namespace
 
-template <class F>
-void TfrmMain::Guarded(F&& f)
+// The bill colour on screen: the system colours of the settings file
+// ("clBackground", "clAppWorkSpace", ...) as a light desktop shows them.
+quint32 screenColorOf(quint32 c)
+{
+    if ((c & 0xFF000000u) == 0)
+        return c;
+    switch (c & 0xFF) {
+    case 1: return 0x808080;  // desktop background
+    case 12: return 0xABABAB; // application workspace
+    case 5: return 0xFFFFFF;  // window
+    default: return 0xF0F0F0; // button face and the rest
+    }
+}
+
+void TfrmMain::Guarded(const std::function<void()>& f)
 {
     try {
         f();
@@ -209,36 +213,112 @@ void TfrmMain::BuildActions()
     make(MainAction::Exit, QStringLiteral("退出(&Q)"), QStringLiteral("关闭本软件"), [this] {
         close();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    BuildCommandActions();
+    BuildWindowActions();
     for (QAction* a : m_actions)
         addAction(a); // short cuts work with the bars hidden
 }
 
 void TfrmMain::BuildMenusAndBars()
 {
+    auto add = [this](QWidget* to, std::initializer_list<MainAction> ids) {
+        for (MainAction id : ids)
+            to->addAction(Action(id));
+    };
     QMenu* sys = menuBar()->addMenu(QStringLiteral("系统(&S)"));
-    sys->addAction(Action(MainAction::Users));
-    sys->addAction(Action(MainAction::EditPassword));
+    add(sys, {MainAction::OpenDataFolder, MainAction::Users, MainAction::BankAccounts, MainAction::ChequeBook,
+              MainAction::EditPassword});
     sys->addSeparator();
-    sys->addAction(Action(MainAction::IterativeOpenTmpl));
-    sys->addAction(Action(MainAction::IterativeExec));
+    add(sys, {MainAction::AutoSetBankName, MainAction::AutoUpdatePreset, MainAction::IterativeOpenTmpl,
+              MainAction::IterativeExec});
     sys->addSeparator();
-    sys->addAction(Action(MainAction::Exit));
+    add(sys, {MainAction::Upgrade, MainAction::Calibrate});
+    sys->addSeparator();
+    add(sys, {MainAction::Exit});
     QMenu* view = menuBar()->addMenu(QStringLiteral("视图(&V)"));
-    view->addAction(Action(MainAction::MainToolbar));
-    view->addAction(Action(MainAction::StatusBar));
-    view->addAction(Action(MainAction::ShowLibrary));
+    add(view, {MainAction::MainToolbar, MainAction::TmplToolbar, MainAction::StatusBar, MainAction::ShowLibrary});
+    view->addSeparator();
+    QMenu* zoom = view->addMenu(QStringLiteral("显示比例"));
+    for (int i = 0; i < 6; ++i)
+        zoom->addAction(Action(static_cast<MainAction>(static_cast<int>(MainAction::Zoom100) + i)));
+    m_themeMenu = menuBar()->addMenu(QStringLiteral("皮肤(&K)"));
+    m_colorMenu = new QMenu(QStringLiteral("颜色"), this);
+    m_colorMenu->setStatusTip(QStringLiteral("设置票据窗口背景颜色"));
+    add(m_colorMenu, {MainAction::DefaultColor, MainAction::ThemeColor});
+    m_colorMenu->addSeparator();
+    auto* palette = new QWidget(m_colorMenu);
+    auto* grid = new QGridLayout(palette);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setSpacing(3);
+    int cell = 0;
+    for (quint32 c : kBillPalette) {
+        auto* b = new QToolButton(palette);
+        b->setFixedSize(20, 20);
+        b->setAutoRaise(true);
+        b->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:1px solid #888}").arg(toQColor(c).name()));
+        connect(b, &QToolButton::clicked, this, [this, c] {
+            m_colorMenu->close();
+            SetBillColor(c);
+        });
+        grid->addWidget(b, cell / 8, cell % 8);
+        ++cell;
+    }
+    auto* paletteAction = new QWidgetAction(m_colorMenu);
+    paletteAction->setDefaultWidget(palette);
+    m_colorMenu->addAction(paletteAction);
+    m_colorMenu->addSeparator();
+    add(m_colorMenu, {MainAction::CustomColor});
+    FillThemesMenu();
+    UpdateColorIcon();
+    QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    add(help, {MainAction::Help, MainAction::HomePage, MainAction::ContactUs});
+    help->addSeparator();
+    add(help, {MainAction::About});
+    // Without the distributor's texts there is no site to visit or write to.
+    Action(MainAction::HomePage)->setVisible(!m_branding.text(Branding::HomePage).isEmpty());
+    Action(MainAction::ContactUs)->setVisible(!m_branding.text(Branding::Email).isEmpty());
 
     m_mainBar = addToolBar(QStringLiteral("主工具栏"));
     m_mainBar->setObjectName(QStringLiteral("MainToolbar"));
     m_mainBar->setMovable(false);
     m_mainBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_mainBar->toggleViewAction()->setVisible(false);
-    m_mainBar->addAction(Action(MainAction::ShowLibrary));
+    auto addMenuButton = [this](const QString& caption, const QString& hint, QMenu* menu) {
+        auto* b = new QToolButton(m_mainBar);
+        b->setText(caption);
+        b->setStatusTip(hint);
+        b->setToolTip(hint);
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+        m_mainBar->addWidget(b);
+    };
+    add(m_mainBar, {MainAction::PresetData, MainAction::ShowLibrary, MainAction::Design});
+    m_myMenu = new QMenu(this);
+    addMenuButton(QStringLiteral("常用票据"), QStringLiteral("经常使用的票据"), m_myMenu);
+    m_relatedMenu = new QMenu(this);
+    addMenuButton(QStringLiteral("关联票据"), QStringLiteral("基于当前票据的内容自动生成其他票据"), m_relatedMenu);
+    connect(m_relatedMenu, &QMenu::aboutToShow, this, [this] { FillRelatedMenu(); });
     m_mainBar->addSeparator();
-    m_mainBar->addAction(Action(MainAction::Reset));
-    m_mainBar->addAction(Action(MainAction::Print));
+    add(m_mainBar, {MainAction::Reset, MainAction::OpenSaved, MainAction::SaveBill, MainAction::Records});
     m_mainBar->addSeparator();
-    m_mainBar->addAction(Action(MainAction::Exit));
+    // "打印" with its drop-down "批量打印".
+    auto* printButton = new QToolButton(m_mainBar);
+    printButton->setDefaultAction(Action(MainAction::Print));
+    auto* printMenu = new QMenu(printButton);
+    printMenu->addAction(Action(MainAction::BatchPrint));
+    printButton->setMenu(printMenu);
+    printButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_mainBar->addWidget(printButton);
+    add(m_mainBar, {MainAction::CapitalStyles});
+    auto* currency = new QMenu(this);
+    currency->addAction(Action(MainAction::NoCurrencySymbol));
+    QMenu* pick = currency->addMenu(QStringLiteral("选择货币符号"));
+    add(pick, {MainAction::CurrencyRmb, MainAction::CurrencyUsd, MainAction::CurrencyOther});
+    addMenuButton(QStringLiteral("货币符号"), QString(), currency);
+    m_mainBar->addSeparator();
+    add(m_mainBar, {MainAction::Help, MainAction::Exit});
+    // "计算" and "关闭" are on the bar but hidden, as the short cuts and tab buttons do their work.
+    Action(MainAction::Calculate)->setVisible(false);
 }
 
 MainWindowState TfrmMain::State() const
@@ -252,6 +332,12 @@ MainWindowState TfrmMain::State() const
     const Settings settings;
     s.IterativeOpenTmpl = settings.get(settings::IterativeOpenTmpl);
     s.IterativeExec = settings.get(settings::IterativeExec);
+    s.AutoSetBankName = settings.get(settings::AutoSetBankName);
+    s.AutoUpdatePreset = settings.get(settings::AutoUpdCstmD);
+    s.TmplToolbarVisible = settings.get(settings::ShowTmplToolbar);
+    s.ZoomPercent = ActiveBill() ? roundToInt(ActiveBill()->Input->Zoom() * 100) : 100;
+    s.HasHomePage = !m_branding.text(Branding::HomePage).isEmpty();
+    s.HasEmail = !m_branding.text(Branding::Email).isEmpty();
     return s;
 }
 
@@ -295,6 +381,7 @@ void TfrmMain::showEvent(QShowEvent* e)
 void TfrmMain::FirstShow()
 {
     SysVars().append(QStringLiteral("%1=%2").arg(QStringLiteral("@当前用户姓名@"), UserName()));
+    Guarded([this] { ApplyTheme(Settings().get(settings::Theme)); });
     LoadLibrary();
 
     const Settings settings;
@@ -324,7 +411,7 @@ bool TfrmMain::OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemVa
         auto* layout = new QVBoxLayout(b->Sheet);
         layout->setContentsMargins(0, 3, 0, 0);
         b->Input = new TZqBPInput(b->Sheet);
-        b->Input->Color = screenColor(BillColor);
+        b->Input->Color = screenColorOf(BillColor);
         layout->addWidget(b->Input);
         m_tabs->setCurrentIndex(m_tabs->addTab(b->Sheet, u' ' + b->Node.Name + u' '));
 
@@ -449,8 +536,14 @@ void TfrmMain::LoadLibrary()
                 m_tabs->setTabText(static_cast<int>(i), u' ' + name + u' ');
             }
     };
+    panel->OnMyTemplatesChanged = [this] { FillMyTemplatesMenu(); };
+    panel->OnTemplateDeleted = [this](const QString& id) { TemplateDeleted(id); };
+    const bool bars = Settings().get(settings::ShowTmplToolbar);
+    for (QToolBar* bar : panel->findChildren<QToolBar*>())
+        bar->setVisible(bars);
     m_dock->setWidget(panel);
     delete old;
+    FillMyTemplatesMenu();
 }
 
 TOpenedTmpl* TfrmMain::ActiveBill() const

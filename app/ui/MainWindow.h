@@ -16,6 +16,8 @@
 #include <vector>
 
 class QDockWidget;
+class QMenu;
+class QUrl;
 class QLabel;
 class QTabWidget;
 class QToolBar;
@@ -38,6 +40,13 @@ struct TOpenedTmpl {
     QHash<QString, QString> IssuedSerials; // serial numbers given out by the last reset
     bool Printed = false;                  // printed since the last reset
 };
+
+// The bill colour on screen of a colour of the settings file (system colours resolved).
+quint32 screenColorOf(quint32 color);
+// The palette of "颜色" (0x00BBGGRR).
+inline constexpr quint32 kBillPalette[] = {0xFFFFFF, 0xF0F0F0, 0xC0C0C0, 0x808080, 0xE0FFFF, 0xCCFFCC,
+                                           0xFFF0E0, 0xF0E0FF, 0xC0E0FF, 0xD0FFD0, 0xFFE0C0, 0xE0C0FF,
+                                           0x80C0FF, 0x80FF80, 0xFFC080, 0xC080FF};
 
 class TfrmMain : public QMainWindow {
 public:
@@ -77,6 +86,16 @@ public:
     // The session ends: close without the questions, settings written.
     void CloseWithoutQuestions();
 
+    // Commands of the menus and the main toolbar (MainCommands.cpp).
+    void SetZoom(int percent);                             // every open tab
+    void ApplyTheme(const QString& name);                  // "Default": the desktop's own style
+    void SetBillColor(quint32 color);                      // every open tab; saved on closing
+    void SetCapitalStyles(int dateStyle, int amountStyle); // tabs reloaded keeping their values
+    void SetCurrencySign(const QString& sign);             // every amount box of the active bill
+    void SetActiveAsMyTemplate();
+    QMenu* MyTemplatesMenu() const { return m_myMenu; }
+    QMenu* ThemesMenu() const { return m_themeMenu; }
+
     // The print window. Tests put the print run there without a window.
     using PrintFn =
         std::function<bool(zqp::TZqBPPrtPara& para, const std::function<void(const QList<zqp::TZqPage>&)>& onFinish)>;
@@ -97,7 +116,16 @@ protected:
 
 private:
     void BuildActions();
+    void BuildCommandActions();
+    // The commands that open the business windows (MainWindowCommands.cpp).
+    void BuildWindowActions();
+    void FillRelatedMenu();
+    void TemplateDeleted(const QString& id);
     void BuildMenusAndBars();
+    void FillMyTemplatesMenu();
+    void FillThemesMenu();
+    void UpdateColorIcon();
+    void OpenAddress(const QUrl& url);
     void FirstShow();
     void SaveOnClose();
     bool AskToClose();
@@ -108,8 +136,7 @@ private:
     bool NeedBill();
     void ToggleSetting(zq::MainAction a, const zq::BoolSetting& s);
     // Runs a command; an error is shown in the error window, never passed into the event loop.
-    template <class F>
-    void Guarded(F&& f);
+    void Guarded(const std::function<void()>& f);
 
     zq::LoggedInUser m_user;
     zq::Branding m_branding;
@@ -124,6 +151,11 @@ private:
     QToolBar* m_mainBar = nullptr;
     QLabel* m_hint = nullptr;
     QLabel* m_userPanel = nullptr;
+    QMenu* m_myMenu = nullptr;
+    QMenu* m_relatedMenu = nullptr;
+    QMenu* m_themeMenu = nullptr;
+    QMenu* m_colorMenu = nullptr;
+    QString m_desktopStyle; // the style the program started with: theme "Default"
     QAction* m_actions[static_cast<int>(zq::MainAction::Count)] = {};
     bool m_firstShow = true;
     bool m_busy = false;

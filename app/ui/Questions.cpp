@@ -1,7 +1,12 @@
 #include "Questions.h"
 
+#include "AboutDialog.h"
+#include "CapitalStyleDialog.h"
 #include "PickDialogs.h"
+#include "platform/Fonts.h"
 
+#include <QColorDialog>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -73,4 +78,30 @@ std::optional<QString> TWidgetQuestions::PickLimit(const QString& current)
     TfrmSelCurrencyLimit d(current, m_parent);
     d.exec();
     return d.Result();
+}
+
+bool TWidgetQuestions::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+std::optional<quint32> TWidgetQuestions::PickColor(quint32 current)
+{
+    const QColor c = QColorDialog::getColor(zq::toQColor(current), m_parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return zq::fromQColor(c);
+}
+
+bool TWidgetQuestions::EditCapitalStyles(int& dateStyle, int& amountStyle)
+{
+    TfrmUppCaseFmt d(dateStyle, amountStyle, m_parent);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    dateStyle = d.DateStyle();
+    amountStyle = d.AmountStyle();
+    return true;
+}
+
+void TWidgetQuestions::ShowAbout(const zq::Branding& branding)
+{
+    TfrmAbout d(branding, m_parent);
+    d.exec();
 }

@@ -267,7 +267,11 @@ TEST(MainActions, EnablingTable)
     busy.HasBill = true;
     busy.Busy = true;
     hidden.LibraryVisible = hidden.MainToolbarVisible = hidden.StatusBarVisible = false;
-    toggles.IterativeOpenTmpl = toggles.IterativeExec = true;
+    toggles.IterativeOpenTmpl = toggles.IterativeExec = toggles.AutoUpdatePreset = true;
+    hidden.TmplToolbarVisible = false;
+    MainWindowState zoomed, branded;
+    zoomed.ZoomPercent = 60;
+    branded.HasHomePage = branded.HasEmail = true;
     const Case cases[] = {
         {"print without a bill tells the user what to do", none, A::Print, {true, false}},
         {"reset without a bill likewise", none, A::Reset, {true, false}},
@@ -286,6 +290,15 @@ TEST(MainActions, EnablingTable)
         {"open twice on", toggles, A::IterativeOpenTmpl, {true, true}},
         {"several copies on", toggles, A::IterativeExec, {true, true}},
         {"users", none, A::Users, {true, false}},
+        {"actual size checked at start", none, A::Zoom100, {true, true}},
+        {"the active tab's scale checked", zoomed, A::Zoom60, {true, true}},
+        {"other scales not", zoomed, A::Zoom100, {true, false}},
+        {"no web site without the branding text", none, A::HomePage, {false, false}},
+        {"a web site with it", branded, A::HomePage, {true, false}},
+        {"no mail without the branding text", none, A::ContactUs, {false, false}},
+        {"no batch print while printing", busy, A::BatchPrint, {false, false}},
+        {"preset toggle", toggles, A::AutoUpdatePreset, {true, true}},
+        {"template toolbar hidden", hidden, A::TmplToolbar, {true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

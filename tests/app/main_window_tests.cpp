@@ -10,6 +10,7 @@
 #include "base/AtomicFile.h"
 #include "base/IniFile.h"
 #include "library/TemplateLibrary.h"
+#include "model/ZqCurrency.h"
 #include "print/ZqPrinters.h"
 #include "store/Password.h"
 #include "store/Settings.h"
@@ -20,8 +21,10 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabWidget>
 
 using namespace zq;
@@ -361,4 +364,176 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// ---------------------------------------------------------------- menu and toolbar commands
+
+TEST_F(MainWindowTest, ZoomScalesEveryOpenTabAndFollowsTheActiveOne)
+{
+    Settings().set(settings::IterativeOpenTmpl, true);
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    w->OpenTemplateById(QStringLiteral("乙"));
+    w->Action(MainAction::Zoom70)->trigger();
+    for (const auto& b : w->OpenedTmpls())
+        EXPECT_DOUBLE_EQ(b->Input->Zoom(), 0.7);
+    EXPECT_TRUE(w->Action(MainAction::Zoom70)->isChecked());
+    // A tab opened later starts at the actual size, and the radio group shows the active tab's scale.
+    w->OpenTemplateById(QStringLiteral("丙"));
+    EXPECT_DOUBLE_EQ(w->ActiveBill()->Input->Zoom(), 1.0);
+    EXPECT_TRUE(w->Action(MainAction::Zoom100)->isChecked());
+    w->Tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(w->Action(MainAction::Zoom70)->isChecked());
+}
+
+TEST_F(MainWindowTest, CapitalStylesAreSavedAndTabsReloadKeepingTheirValues)
+{
+    TZqTemplate t;
+    t.LoadFromFile(tpl(QStringLiteral("甲")));
+    static_cast<TZqDate*>(t.GetItemByName(QStringLiteral("日期")))->Format = 1;
+    t.SaveToFile(tpl(QStringLiteral("甲")));
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    TZqTemplate& bill = w->ActiveBill()->Input->Template();
+    bill.GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("保留"));
+
+    q.CapitalAnswers = {{1, 2}};
+    w->Action(MainAction::CapitalStyles)->trigger();
+    EXPECT_EQ(Settings().get(settings::DateStyle), 1);
+    EXPECT_EQ(Settings().get(settings::AmountStyle), 2);
+    EXPECT_EQ(w->DateStyle, 1);
+    TZqTemplate& reloaded = w->ActiveBill()->Input->Template();
+    EXPECT_EQ(str(reloaded.GetItemByName(QStringLiteral("备注"))->GetValueText()), "保留");
+    EXPECT_EQ(static_cast<TZqDate*>(reloaded.GetItemByName(QStringLiteral("日期")))->Format, 12);
+
+    // Cancelled: nothing changes.
+    w->Action(MainAction::CapitalStyles)->trigger();
+    EXPECT_EQ(Settings().get(settings::AmountStyle), 2);
+}
+
+TEST_F(MainWindowTest, CurrencySignOfEveryAmountBoxOfTheActiveBill)
+{
+    TZqTemplate t;
+    t.LoadFromFile(tpl(QStringLiteral("甲")));
+    addItem<TZqCurrency>(t, itCurrency, QStringLiteral("小写一"), 180)->CurrencySign = QStringLiteral("￥");
+    addItem<TZqCurrency>(t, itCurrency, QStringLiteral("小写二"), 220);
+    t.SaveToFile(tpl(QStringLiteral("甲")));
+    auto w = window();
+    w->Action(MainAction::CurrencyUsd)->trigger(); // no bill: nothing, not even a message
+    EXPECT_TRUE(q.Told.isEmpty());
+    w->OpenTemplateById(QStringLiteral("甲"));
+    auto signs = [&] {
+        TZqTemplate& b = w->ActiveBill()->Input->Template();
+        return static_cast<TZqCurrency*>(b.GetItemByName(QStringLiteral("小写一")))->CurrencySign + u'|'
+               + static_cast<TZqCurrency*>(b.GetItemByName(QStringLiteral("小写二")))->CurrencySign;
+    };
+    const struct {
+        MainAction action;
+        const char* input;
+        const char* want;
+    } cases[] = {
+        {MainAction::CurrencyUsd, nullptr, "$|$"},   {MainAction::NoCurrencySymbol, nullptr, "|"},
+        {MainAction::CurrencyRmb, nullptr, "￥|￥"}, {MainAction::CurrencyOther, " € ", "€|€"},
+        {MainAction::CurrencyOther, nullptr, "€|€"}, // cancelled
+    };
+    for (const auto& c : cases) {
+        if (c.input)
+            q.Input.push_back(QString::fromUtf8(c.input));
+        w->Action(c.action)->trigger();
+        EXPECT_EQ(str(signs()), c.want);
+    }
+}
+
+TEST_F(MainWindowTest, BillColourThemeAndTogglesAreKept)
+{
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    q.Colors = {0x123456};
+    w->Action(MainAction::CustomColor)->trigger();
+    EXPECT_EQ(w->ActiveBill()->Input->Color, 0x123456u);
+    w->Action(MainAction::CustomColor)->trigger(); // cancelled
+    EXPECT_EQ(w->BillColor, 0x123456u);
+    w->Action(MainAction::DefaultColor)->trigger();
+    EXPECT_EQ(w->ActiveBill()->Input->Color, screenColorOf(0xFF00000C));
+
+    const QList<QAction*> themes = w->ThemesMenu()->actions();
+    ASSERT_FALSE(themes.isEmpty());
+    EXPECT_EQ(str(themes.first()->text()), "Default");
+    QAction* fusion = nullptr;
+    for (QAction* a : themes)
+        if (a->text() == u"Fusion")
+            fusion = a;
+    ASSERT_NE(fusion, nullptr);
+    fusion->trigger();
+    EXPECT_EQ(str(Settings().get(settings::Theme)), "Fusion");
+    EXPECT_TRUE(fusion->isChecked());
+
+    w->Action(MainAction::AutoUpdatePreset)->trigger();
+    EXPECT_TRUE(Settings().get(settings::AutoUpdCstmD));
+    w->Action(MainAction::AutoSetBankName)->trigger();
+    EXPECT_TRUE(Settings().get(settings::AutoSetBankName));
+    w->Action(MainAction::TmplToolbar)->trigger();
+    EXPECT_FALSE(Settings().get(settings::ShowTmplToolbar));
+    w.reset();
+    const auto again = window();
+    EXPECT_TRUE(again->Action(MainAction::AutoUpdatePreset)->isChecked());
+    EXPECT_FALSE(again->Action(MainAction::TmplToolbar)->isChecked());
+}
+
+TEST_F(MainWindowTest, FoldersPagesAndMailGoToTheDesktop)
+{
+    Branding branding;
+    branding.Texts = QStringList(9, QString());
+    branding.Texts[Branding::HomePage] = QStringLiteral("www.example.com");
+    branding.Texts[Branding::Email] = QStringLiteral("help@example.com");
+    TfrmMain w(LoggedInUser{kAdmin, true}, branding, &q);
+    w.Action(MainAction::OpenDataFolder)->trigger();
+    w.Action(MainAction::HomePage)->trigger();
+    w.Action(MainAction::ContactUs)->trigger();
+    w.Action(MainAction::Help)->trigger();
+    ASSERT_EQ(q.Opened.size(), 4);
+    EXPECT_EQ(q.Opened[0], QUrl::fromLocalFile(folder));
+    EXPECT_EQ(str(q.Opened[1].toString()), "http://www.example.com");
+    EXPECT_EQ(str(q.Opened[2].toString()), "mailto:help@example.com");
+    EXPECT_TRUE(q.Opened[3].toLocalFile().endsWith(QStringLiteral("manual/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(q.Opened[3].toLocalFile()));
+    EXPECT_TRUE(w.Action(MainAction::HomePage)->isVisible());
+
+    q.DesktopOpens = false;
+    w.Action(MainAction::OpenDataFolder)->trigger();
+    ASSERT_FALSE(q.Told.isEmpty());
+    EXPECT_TRUE(q.Told.last().startsWith(QStringLiteral("无法打开")));
+
+    // "在线升级" explains itself and opens nothing.
+    const qsizetype opened = q.Opened.size();
+    w.Action(MainAction::Upgrade)->trigger();
+    EXPECT_EQ(q.Opened.size(), opened);
+    EXPECT_TRUE(q.Told.last().contains(QStringLiteral("软件包")));
+    w.Action(MainAction::About)->trigger();
+    EXPECT_EQ(q.AboutShown, 1);
+
+    // Without the distributor's texts the two entries are hidden.
+    TfrmMain plain(LoggedInUser{kAdmin, true}, Branding(), &q);
+    EXPECT_FALSE(plain.Action(MainAction::HomePage)->isVisible());
+    EXPECT_FALSE(plain.Action(MainAction::ContactUs)->isVisible());
+}
+
+TEST_F(MainWindowTest, TheActiveBillBecomesAMyTemplateOnce)
+{
+    TZqLibrary lib(folder);
+    lib.Load();
+    const TZqNode* g = lib.AddGroup(lib.Root(), QStringLiteral("组"));
+    lib.AddTemplate(g, QStringLiteral("甲票"), QStringLiteral("甲"), false);
+    auto w = window();
+    w->Action(MainAction::Reset)->trigger(); // (no bill: told to open one)
+    q.Told.clear();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    q.Input = {QStringLiteral("常用甲")};
+    w->SetActiveAsMyTemplate();
+    QStringList entries;
+    for (QAction* a : w->MyTemplatesMenu()->actions())
+        entries.append(a->text());
+    EXPECT_EQ(entries.last(), QStringLiteral("常用甲"));
+    w->SetActiveAsMyTemplate();
+    EXPECT_EQ(q.Told.last(), QStringLiteral("当前票据已经设为常用票据了，别名是：常用甲"));
 }
