@@ -1,0 +1,221 @@
+#include "records/ui/RelatedBillEditor.h"
+
+#include "base/Error.h"
+#include "library/ui/LibraryDialogs.h"
+#include "library/ui/LibraryQuestions.h"
+#include "model/ZqTemplate.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <functional>
+
+using namespace zq;
+
+namespace {
+constexpr int kKeyRole = Qt::UserRole + 1;
+}
+
+TfrmRelatedBill::TfrmRelatedBill(const QString& dataFolder, const QString& templateId, const TZqTemplate& source,
+                                 TLibraryQuestions& ask, QWidget* parent)
+    : QDialog(parent), m_folder(dataFolder), m_ask(ask)
+{
+    setWindowTitle(QStringLiteral("关联票据方案"));
+    lstBills = new QListWidget(this);
+    tvRules = new QTreeWidget(this);
+    tvRules->setColumnCount(2);
+    tvRules->setHeaderLabels({QStringLiteral("关联票据打印项"), QStringLiteral("本票据打印项")});
+    tvRules->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    tvRules->header()->resizeSection(0, 180);
+    tvRules->header()->setStretchLastSection(true);
+    tvRules->setAlternatingRowColors(true);
+
+    auto button = [this](const QString& text, void (TfrmRelatedBill::*slot)()) {
+        auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    m_add = button(QStringLiteral("添加"), &TfrmRelatedBill::AddClick);
+    m_delete = button(QStringLiteral("删除"), &TfrmRelatedBill::DeleteClick);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("关联票据:"), this));
+    left->addWidget(lstBills, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(QStringLiteral("关联规则:"), this));
+    right->addWidget(tvRules, 1);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(left, 2);
+    lists->addLayout(right, 5);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_delete);
+    buttons->addStretch();
+    buttons->addWidget(button(QStringLiteral("关闭"), &TfrmRelatedBill::CloseClick));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addLayout(buttons);
+    resize(720, 460);
+
+    m_sourceNames = RuleItemNames(source);
+    m_list.TemplateId = templateId;
+    try {
+        LoadRelatedBills(m_list, m_folder);
+    } catch (const Error& e) {
+        m_ask.ShowError(e.message());
+        m_list.Bills.clear();
+        m_readOnly = true;
+        m_add->setEnabled(false);
+        m_delete->setEnabled(false);
+    }
+    for (const TRelatedBill& b : m_list.Bills)
+        lstBills->addItem(b.Name);
+    connect(lstBills, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row != m_shown)
+            SelectBill(row);
+    });
+}
+
+void TfrmRelatedBill::ClearRows()
+{
+    tvRules->clear();
+    m_shown = -1;
+}
+
+void TfrmRelatedBill::StoreRows()
+{
+    if (m_shown < 0 || m_shown >= static_cast<int>(m_list.Bills.size()))
+        return;
+    QStringList& rules = m_list.Bills[static_cast<size_t>(m_shown)].Rules;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        const QString key = item->data(0, kKeyRole).toString();
+        if (!key.isEmpty())
+            if (auto* box = qobject_cast<QComboBox*>(tvRules->itemWidget(item, 1)))
+                StoreRuleRow(rules, key, box->currentText());
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < tvRules->topLevelItemCount(); ++i)
+        walk(tvRules->topLevelItem(i));
+}
+
+void TfrmRelatedBill::AddRows(QTreeWidgetItem* parent, const std::vector<TRuleRow>& rows, const QStringList& rules)
+{
+    for (const TRuleRow& r : rows) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tvRules);
+        item->setText(0, r.Caption);
+        if (!r.Children.empty()) {
+            QFont bold = item->font(0);
+            bold.setBold(true);
+            item->setFont(0, bold);
+            AddRows(item, r.Children, rules);
+            continue;
+        }
+        item->setData(0, kKeyRole, r.Key);
+        auto* box = new QComboBox;
+        box->setEditable(true);
+        box->addItem(QString());
+        box->addItems(m_sourceNames);
+        box->setCurrentText(RuleValue(rules, r.Key).value_or(QString()));
+        tvRules->setItemWidget(item, 1, box);
+    }
+}
+
+void TfrmRelatedBill::SelectBill(int index)
+{
+    StoreRows();
+    ClearRows();
+    if (index < 0 || index >= static_cast<int>(m_list.Bills.size()))
+        return;
+    const TRelatedBill& bill = m_list.Bills[static_cast<size_t>(index)];
+    const QString file = m_folder + u'/' + bill.TemplateId + QStringLiteral(".tpl");
+    if (!QFileInfo::exists(file)) {
+        m_ask.ShowInfo(QStringLiteral("所关联模板文件已经丢失，当前关联将被删除！"));
+        m_list.Bills.erase(m_list.Bills.begin() + index);
+        const QSignalBlocker block(lstBills);
+        delete lstBills->takeItem(index);
+        lstBills->setCurrentRow(-1);
+        return;
+    }
+    TZqTemplate target;
+    try {
+        target.LoadFromFile(file);
+    } catch (const Error& e) {
+        // The rules stay as they are; a damaged target shows no rows to edit.
+        m_ask.ShowError(e.message());
+        return;
+    }
+    m_shown = index;
+    AddRows(nullptr, TargetRuleRows(target), bill.Rules);
+    tvRules->expandAll();
+}
+
+void TfrmRelatedBill::AddClick()
+{
+    if (m_readOnly)
+        return;
+    TfrmSelChequeTemp chooser(m_folder, this);
+    chooser.SetAnyTemplate(true);
+    if (m_ask.Exec(chooser) != QDialog::Accepted || chooser.TemplateId.isEmpty())
+        return;
+    m_list.Bills.push_back({chooser.TemplateName, chooser.TemplateId, {}});
+    lstBills->addItem(chooser.TemplateName);
+}
+
+void TfrmRelatedBill::DeleteClick()
+{
+    if (m_readOnly)
+        return;
+    const int row = lstBills->currentRow();
+    if (row < 0 || row >= static_cast<int>(m_list.Bills.size()))
+        return;
+    ClearRows();
+    m_list.Bills.erase(m_list.Bills.begin() + row);
+    const QSignalBlocker block(lstBills);
+    delete lstBills->takeItem(row);
+    lstBills->setCurrentRow(-1);
+}
+
+void TfrmRelatedBill::CloseClick()
+{
+    if (!m_readOnly) {
+        StoreRows();
+        try {
+            SaveRelatedBills(m_list, m_folder);
+        } catch (const Error& e) {
+            m_ask.ShowError(e.message());
+            return;
+        }
+    }
+    accept();
+}
+
+QTreeWidgetItem* TfrmRelatedBill::RowOfKey(const QString& key) const
+{
+    QTreeWidgetItemIterator it(tvRules);
+    for (; *it; ++it)
+        if ((*it)->data(0, kKeyRole).toString() == key)
+            return *it;
+    return nullptr;
+}
+
+QComboBox* TfrmRelatedBill::SourceBox(const QString& key) const
+{
+    QTreeWidgetItem* row = RowOfKey(key);
+    return row ? qobject_cast<QComboBox*>(tvRules->itemWidget(row, 1)) : nullptr;
+}
+
+void ShowRelatedBillEditor(const QString& dataFolder, const QString& templateId, const TZqTemplate& source,
+                           TLibraryQuestions& ask, QWidget* parent)
+{
+    TfrmRelatedBill editor(dataFolder, templateId, source, ask, parent);
+    ask.Exec(editor);
+}
