@@ -58,15 +58,15 @@ void fillBill(TZqTemplate& t, const QString& templateArg, const QStringList& val
 
 QJsonObject valueJson(const TZqItemValue& v)
 {
-    return {{"Kind", v.Kind},
-            {"Name", v.Name},
-            {"Value", v.Value},
-            {"Extra", v.Extra},
-            {"SubTblName", v.SubTblName},
-            {"SubTblFldName", v.SubTblFldName},
-            {"SubTblRowNo", v.SubTblRowNo},
-            {"SaveToPrtRec", v.SaveToPrtRec},
-            {"DataType", v.DataType}};
+    return {{QStringLiteral("Kind"), v.Kind},
+            {QStringLiteral("Name"), v.Name},
+            {QStringLiteral("Value"), v.Value},
+            {QStringLiteral("Extra"), v.Extra},
+            {QStringLiteral("SubTblName"), v.SubTblName},
+            {QStringLiteral("SubTblFldName"), v.SubTblFldName},
+            {QStringLiteral("SubTblRowNo"), v.SubTblRowNo},
+            {QStringLiteral("SaveToPrtRec"), v.SaveToPrtRec},
+            {QStringLiteral("DataType"), v.DataType}};
 }
 
 const TZqBillDoc& versionOf(const std::vector<TZqBillDoc>& docs, const QString& text)
@@ -105,15 +105,16 @@ int runBill(const QStringList& args)
             throw Error(QStringLiteral("用法：zqbp-batch bill dump FILE.sth"));
         QJsonArray versions;
         for (const TZqBillDoc& d : LoadBillFile(o.positional[0])) {
-            QJsonObject v{{"SaveTime", BillSaveTimeText(d.SaveTime)}, {"Reserved", d.Reserved}};
+            QJsonObject v{{QStringLiteral("SaveTime"), BillSaveTimeText(d.SaveTime)},
+                          {QStringLiteral("Reserved"), d.Reserved}};
             // A damaged version is shown with its reason; the others still dump.
             try {
                 QJsonArray values;
                 for (const TZqItemValue& x : DecodeBillValues(d))
                     values.append(valueJson(x));
-                v.insert("Values", values);
+                v.insert(QStringLiteral("Values"), values);
             } catch (const Error& e) {
-                v.insert("Error", e.message());
+                v.insert(QStringLiteral("Error"), e.message());
             }
             versions.append(v);
         }

@@ -23,8 +23,11 @@ TfrmBillSaveAs::TfrmBillSaveAs(const QString& path, std::vector<TZqBillDoc> docs
     lstTimes->setWrapping(true);
     lstTimes->setResizeMode(QListView::Adjust);
     lstTimes->setUniformItemSizes(true);
-    lstTimes->setSpacing(2);
-    lstTimes->setMinimumSize(5 * 150, 200);
+    // Five columns of equal width, each wide enough for a whole save time.
+    const QFontMetrics fm = lstTimes->fontMetrics();
+    const QSize cell(fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16, fm.height() + 6);
+    lstTimes->setGridSize(cell);
+    lstTimes->setMinimumSize(5 * cell.width() + 2 * lstTimes->frameWidth() + 4, 8 * cell.height());
 
     auto button = [this](const QString& text, void (TfrmBillSaveAs::*slot)()) {
         auto* b = new QPushButton(text, this);

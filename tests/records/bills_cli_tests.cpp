@@ -102,12 +102,12 @@ TEST_F(BillsCli, SaveDumpAndValues)
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QJsonArray versions = QJsonDocument::fromJson(r.out.toUtf8()).array();
     ASSERT_EQ(versions.size(), 2);
-    EXPECT_EQ(versions[0].toObject()["Reserved"].toString(), QString());
-    EXPECT_EQ(versions[1].toObject()["Reserved"].toString(), u8("第二稿"));
-    const QJsonObject first = versions[0].toObject()["Values"].toArray()[0].toObject();
-    EXPECT_EQ(first["Name"].toString(), u8("付款人"));
-    EXPECT_EQ(first["Value"].toString(), u8("甲公司"));
-    EXPECT_EQ(first["Kind"].toInt(), int(itEdit));
+    EXPECT_EQ(versions[0].toObject()[QStringLiteral("Reserved")].toString(), QString());
+    EXPECT_EQ(versions[1].toObject()[QStringLiteral("Reserved")].toString(), u8("第二稿"));
+    const QJsonObject first = versions[0].toObject()[QStringLiteral("Values")].toArray()[0].toObject();
+    EXPECT_EQ(first[QStringLiteral("Name")].toString(), u8("付款人"));
+    EXPECT_EQ(first[QStringLiteral("Value")].toString(), u8("甲公司"));
+    EXPECT_EQ(first[QStringLiteral("Kind")].toInt(), int(itEdit));
 
     r = batch({u8("bill"), u8("values"), sth, u8("1")});
     EXPECT_TRUE(r.out.startsWith(u8("付款人=甲公司\n"))) << r.out.toStdString();
@@ -140,12 +140,13 @@ TEST_F(BillsCli, HostileInputIsRefusedAndNothingWritten)
     EXPECT_EQ(bytes(sth), QByteArray("\x03\x00\x00\x00garbage"));
 
     // A bad version dumps with its reason; the others dump whole.
-    std::vector<TZqBillDoc> docs{{1, QStringLiteral("%%%"), {}}, {2, QString(), {}}};
+    const TZqTemplate none;
+    std::vector<TZqBillDoc> docs{{1, QStringLiteral("%%%"), {}}, {2, none.ItemValuesToText(), {}}};
     SaveBillFile(sth, docs);
     r = batch({u8("bill"), u8("dump"), sth});
     ASSERT_EQ(r.status, 0);
     const QJsonArray versions = QJsonDocument::fromJson(r.out.toUtf8()).array();
-    EXPECT_TRUE(versions[0].toObject()["Error"].toString().contains(u8("Base64")));
+    EXPECT_TRUE(versions[0].toObject()[QStringLiteral("Error")].toString().contains(u8("Base64")));
     EXPECT_FALSE(versions[1].toObject().contains(u8("Error")));
     r = batch({u8("bill"), u8("values"), sth, u8("1")});
     EXPECT_EQ(r.status, 1);
