@@ -12,7 +12,6 @@
 #include "model/ZqSmallInputs.h"
 
 #include <QFileInfo>
-#include <cmath>
 
 namespace zq {
 
@@ -67,10 +66,11 @@ void SaveBillFile(const QString& path, const std::vector<TZqBillDoc>& docs)
 
 QString BillSaveTimeText(double saveTime)
 {
-    // Years 1 to 9999, as the calendar of the date helpers holds them.
-    if (!std::isfinite(saveTime) || saveTime < -693593 || saveTime >= 2958466)
+    try {
+        return formatDateTimeMs(saveTime).left(19);
+    } catch (const Error&) {
         return QStringLiteral("(时间无效)");
-    return formatDateTimeMs(saveTime).left(19);
+    }
 }
 
 TZqBillDoc MakeBillDoc(const TZqTemplate& t, const QString& reserved)

@@ -164,6 +164,7 @@ void TfrmRelatedBill::AddClick()
         return;
     TfrmSelChequeTemp chooser(m_folder, this);
     chooser.SetAnyTemplate(true);
+    chooser.setWindowTitle(QStringLiteral("选择模板"));
     if (m_ask.Exec(chooser) != QDialog::Accepted || chooser.TemplateId.isEmpty())
         return;
     m_list.Bills.push_back({chooser.TemplateName, chooser.TemplateId, {}});
@@ -218,4 +219,19 @@ void ShowRelatedBillEditor(const QString& dataFolder, const QString& templateId,
 {
     TfrmRelatedBill editor(dataFolder, templateId, source, ask, parent);
     ask.Exec(editor);
+}
+
+bool GenerateRelatedBill(const TRelatedBill& bill, const TZqLibrary& library, const TZqTemplate& source,
+                         TLibraryQuestions& ask,
+                         const std::function<void(const QString& targetId, const QStringList& lines)>& open)
+{
+    QStringList lines;
+    try {
+        lines = MakeRelatedBill(bill, library, source);
+    } catch (const Error& e) {
+        ask.ShowInfo(e.message());
+        return false;
+    }
+    open(bill.TemplateId, lines);
+    return true;
 }

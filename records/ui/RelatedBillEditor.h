@@ -4,6 +4,7 @@
 #include "records/RelatedBills.h"
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QListWidget;
@@ -11,6 +12,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TLibraryQuestions;
+class TZqLibrary;
 class TZqTemplate;
 
 class TfrmRelatedBill : public QDialog {
@@ -56,3 +58,11 @@ private:
 // bill's template; rebuild the "关联票据" menu afterwards (zq::RelatedBillsForMenu).
 void ShowRelatedBillEditor(const QString& dataFolder, const QString& templateId, const TZqTemplate& source,
                            TLibraryQuestions& ask, QWidget* parent = nullptr);
+
+// An entry "生成 -> " + name of the "关联票据" menu chosen: the lines the
+// target bill receives from `source` handed to `open` (the main window opens
+// or refreshes the target's tab with them). A target no longer in the
+// library is told with "无法生成关联票据，关联票据模板或许已被删除！"; false then.
+bool GenerateRelatedBill(const zq::TRelatedBill& bill, const TZqLibrary& library, const TZqTemplate& source,
+                         TLibraryQuestions& ask,
+                         const std::function<void(const QString& targetId, const QStringList& lines)>& open);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zq;
 
@@ -159,6 +160,22 @@ TEST_F(SavedBills, MissingOrEmptyFileHasNoVersions)
     EXPECT_EQ(SaveBill(bill, file), 1);
 }
 
+TEST(BillSaveTime, ShownToTheSecondOrMarkedInvalid)
+{
+    const struct {
+        double serial;
+        const char* text;
+    } cases[] = {
+        {encodeDateTime({2026, 3, 1, 9, 30, 15, 400}), "2026-03-01 09:30:15"},
+        {0, "1899-12-30 00:00:00"},
+        {std::numeric_limits<double>::quiet_NaN(), "(时间无效)"},
+        {1e300, "(时间无效)"},
+        {-1e9, "(时间无效)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BillSaveTimeText(c.serial), u8(c.text)) << c.serial;
+}
+
 TEST_F(SavedBills, AFailedWriteKeepsTheEarlierVersions)
 {
     SaveBill(bill, file);
@@ -172,6 +189,7 @@ TEST_F(SavedBills, AFailedWriteKeepsTheEarlierVersions)
 
 TEST_F(SavedBills, AValueGbkCannotHoldIsNotSaved)
 {
+    EXPECT_THROW(SaveBill(bill, file, u8("名称😀")), Error);
     bill.SetNameValues({u8("付款人=😀")});
     EXPECT_THROW(SaveBill(bill, file), Error);
     EXPECT_FALSE(QFile::exists(file));
@@ -278,6 +296,16 @@ TEST(RelatedBillFile, RoundTripsAndDropsEmptySlots)
 
     const QString path = RelatedBillFile(dir.path(), list.TemplateId);
     const QByteArray good = fileBytes(path);
+    // A write that fails before its rename leaves the earlier file whole.
+    setBeforeRenameHook([](const QString&) { return false; });
+    list.Bills.pop_back();
+    EXPECT_THROW(SaveRelatedBills(list, dir.path()), Error);
+    setBeforeRenameHook({});
+    EXPECT_EQ(fileBytes(path), good);
+    // A rule GBK cannot hold is refused, not written as "?".
+    list.Bills[0].Rules.append(u8("备注=😀"));
+    EXPECT_THROW(SaveRelatedBills(list, dir.path()), Error);
+    EXPECT_EQ(fileBytes(path), good);
     for (const QByteArray& bad : {good.left(good.size() - 1), good + "z", QByteArray("\xff\xff\xff\xff", 4)}) {
         writeBytes(path, bad);
         EXPECT_THROW(LoadRelatedBills(back, dir.path()), Error);

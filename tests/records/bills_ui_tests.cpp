@@ -333,6 +333,21 @@ TEST_F(RelatedEditor, ClosingOtherwiseWritesNothing)
     EXPECT_FALSE(QFile::exists(RelatedBillFile(dir.path(), sourceId)));
 }
 
+TEST_F(RelatedEditor, GeneratingHandsTheLinesToTheMainWindow)
+{
+    const TRelatedBill bill{u8("收据"), targetId, {u8("收款人=付款人"), u8("明细_0_0=清单_1_2")}};
+    source.SetNameValues({u8("付款人=甲公司"), u8("清单_1_2=螺丝")});
+    QStringList opened;
+    auto open = [&](const QString& id, const QStringList& lines) { opened << id << lines; };
+    EXPECT_TRUE(GenerateRelatedBill(bill, lib, source, ask, open));
+    EXPECT_EQ(opened, (QStringList{targetId, u8("收款人=甲公司"), u8("明细_0_0=螺丝")}));
+    lib.RemoveTemplate(lib.FindById(targetId));
+    opened.clear();
+    EXPECT_FALSE(GenerateRelatedBill(bill, lib, source, ask, open));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(ask.log, QStringList{u8("info:无法生成关联票据，关联票据模板或许已被删除！")});
+}
+
 // ---------------------------------------------------------------- sub-table options
 
 TEST(SubTableDialog, SetsTheChosenFieldAsOneUndoStep)
