@@ -35,6 +35,8 @@ void addGrid(TZqTemplate& t, const char* name, int cols, int rows)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zq::installFontSubstitutions();
     if (argc < 3)

@@ -389,6 +389,9 @@ TEST(SubTableDialog, SetsTheChosenFieldAsOneUndoStep)
 
 int main(int argc, char** argv)
 {
+    // Listing the tests happens without a display too.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
