@@ -12,16 +12,59 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 using namespace zq;
 
 namespace {
+
 constexpr int kKeyRole = Qt::UserRole + 1;
-}
+
+// The source column edits in a box offering the source bill's item names
+// (any other name may be typed). Made only for the row being edited, so a
+// target with large grids costs one box, not one per cell.
+class TSourceDelegate : public QStyledItemDelegate {
+public:
+    TSourceDelegate(const QStringList& names, QObject* parent) : QStyledItemDelegate(parent), m_names(names) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItem(QString());
+        box->addItems(m_names);
+        return box;
+    }
+    // Rows as tall as the box, so the box opens without clipping its text.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        if (m_rowHeight == 0) {
+            QComboBox probe;
+            probe.setEditable(true);
+            m_rowHeight = probe.sizeHint().height();
+        }
+        return {base.width(), std::max(base.height(), m_rowHeight)};
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QComboBox*>(editor)->setCurrentText(index.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    }
+
+private:
+    const QStringList& m_names;
+    mutable int m_rowHeight = 0;
+};
+
+} // namespace
 
 TfrmRelatedBill::TfrmRelatedBill(const QString& dataFolder, const QString& templateId, const TZqTemplate& source,
                                  TLibraryQuestions& ask, QWidget* parent)
@@ -36,6 +79,9 @@ TfrmRelatedBill::TfrmRelatedBill(const QString& dataFolder, const QString& templ
     tvRules->header()->resizeSection(0, 180);
     tvRules->header()->setStretchLastSection(true);
     tvRules->setAlternatingRowColors(true);
+    tvRules->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
+                             | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    tvRules->setItemDelegateForColumn(1, new TSourceDelegate(m_sourceNames, tvRules));
 
     auto button = [this](const QString& text, void (TfrmRelatedBill::*slot)()) {
         auto* b = new QPushButton(text, this);
@@ -94,12 +140,15 @@ void TfrmRelatedBill::StoreRows()
 {
     if (m_shown < 0 || m_shown >= static_cast<int>(m_list.Bills.size()))
         return;
+    // A box still open holds the latest text.
+    const QModelIndex editing = tvRules->currentIndex();
+    if (QWidget* editor = tvRules->indexWidget(editing))
+        tvRules->itemDelegateForColumn(1)->setModelData(editor, tvRules->model(), editing);
     QStringList& rules = m_list.Bills[static_cast<size_t>(m_shown)].Rules;
     std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
         const QString key = item->data(0, kKeyRole).toString();
         if (!key.isEmpty())
-            if (auto* box = qobject_cast<QComboBox*>(tvRules->itemWidget(item, 1)))
-                StoreRuleRow(rules, key, box->currentText());
+            StoreRuleRow(rules, key, item->text(1));
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i));
     };
@@ -120,12 +169,8 @@ void TfrmRelatedBill::AddRows(QTreeWidgetItem* parent, const std::vector<TRuleRo
             continue;
         }
         item->setData(0, kKeyRole, r.Key);
-        auto* box = new QComboBox;
-        box->setEditable(true);
-        box->addItem(QString());
-        box->addItems(m_sourceNames);
-        box->setCurrentText(RuleValue(rules, r.Key).value_or(QString()));
-        tvRules->setItemWidget(item, 1, box);
+        item->setText(1, RuleValue(rules, r.Key).value_or(QString()));
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
 }
 
@@ -206,12 +251,6 @@ QTreeWidgetItem* TfrmRelatedBill::RowOfKey(const QString& key) const
         if ((*it)->data(0, kKeyRole).toString() == key)
             return *it;
     return nullptr;
-}
-
-QComboBox* TfrmRelatedBill::SourceBox(const QString& key) const
-{
-    QTreeWidgetItem* row = RowOfKey(key);
-    return row ? qobject_cast<QComboBox*>(tvRules->itemWidget(row, 1)) : nullptr;
 }
 
 void ShowRelatedBillEditor(const QString& dataFolder, const QString& templateId, const TZqTemplate& source,

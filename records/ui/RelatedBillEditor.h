@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <functional>
 
-class QComboBox;
 class QListWidget;
 class QPushButton;
 class QTreeWidget;
@@ -32,9 +31,8 @@ public:
     void DeleteClick();
     void CloseClick();
 
-    // The rule table's leaf row of a key and its source box (tests, screenshots).
+    // The rule table's leaf row of a key; column 1 holds its source item name.
     QTreeWidgetItem* RowOfKey(const QString& key) const;
-    QComboBox* SourceBox(const QString& key) const;
 
     QListWidget* lstBills = nullptr;
     QTreeWidget* tvRules = nullptr;

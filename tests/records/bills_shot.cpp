@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 namespace {
 
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
     TfrmRelatedBill editor(dir.path(), sourceId, source, ask);
     editor.lstBills->setCurrentRow(0);
     editor.show();
+    // The row being edited shows its box of source names.
+    editor.tvRules->setCurrentItem(editor.RowOfKey(u8("备注")), 1);
     QApplication::processEvents();
     editor.grab().save(QString::fromLocal8Bit(argv[2]));
     return 0;

@@ -261,15 +261,22 @@ TEST_F(RelatedEditor, AddMapAndCloseWritesTheRules)
     w.AddClick();
     ASSERT_EQ(w.lstBills->count(), 1);
     w.lstBills->setCurrentRow(0);
-    ASSERT_NE(w.SourceBox(u8("收款人")), nullptr);
+    ASSERT_NE(w.RowOfKey(u8("收款人")), nullptr);
     // The grid's rows: its name, then "第1列", then "第n行".
     QTreeWidgetItem* cell = w.RowOfKey(u8("明细_0_1"));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(0), u8("第2行"));
     EXPECT_EQ(cell->parent()->text(0), u8("第1列"));
     EXPECT_EQ(cell->parent()->parent()->text(0), u8("明细"));
-    w.SourceBox(u8("收款人"))->setCurrentText(u8("付款人"));
-    w.SourceBox(u8("明细_0_0"))->setCurrentText(u8("清单_1_2"));
+    w.RowOfKey(u8("收款人"))->setText(1, u8("付款人"));
+    // The row being edited offers the source names; its box's text counts at "关闭".
+    w.tvRules->setCurrentItem(w.RowOfKey(u8("明细_0_0")), 1);
+    w.tvRules->editItem(w.RowOfKey(u8("明细_0_0")), 1);
+    auto* box = qobject_cast<QComboBox*>(w.tvRules->indexWidget(w.tvRules->currentIndex()));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->count(), 1 + w.SourceNames().size());
+    EXPECT_EQ(box->findText(u8("清单_1_2")), 1 + w.SourceNames().indexOf(u8("清单_1_2")));
+    box->setCurrentText(u8("清单_1_2"));
     w.CloseClick();
     ASSERT_EQ(saved().Bills.size(), 1u);
     const TRelatedBill b = saved().Bills[0];
@@ -282,8 +289,8 @@ TEST_F(RelatedEditor, AddMapAndCloseWritesTheRules)
     // Reopened: the rows show the rules; clearing one removes its line.
     TfrmRelatedBill again(dir.path(), sourceId, source, ask);
     again.lstBills->setCurrentRow(0);
-    EXPECT_EQ(again.SourceBox(u8("收款人"))->currentText(), u8("付款人"));
-    again.SourceBox(u8("收款人"))->setCurrentText(QString());
+    EXPECT_EQ(again.RowOfKey(u8("收款人"))->text(1), u8("付款人"));
+    again.RowOfKey(u8("收款人"))->setText(1, QString());
     again.CloseClick();
     EXPECT_EQ(RuleValue(saved().Bills[0].Rules, u8("收款人")), std::nullopt);
     EXPECT_EQ(RuleValue(saved().Bills[0].Rules, u8("明细_0_0")), u8("清单_1_2"));
@@ -299,7 +306,7 @@ TEST_F(RelatedEditor, ALostTargetIsRemovedWhenSelected)
     EXPECT_EQ(w.lstBills->count(), 1);
     EXPECT_EQ(w.tvRules->topLevelItemCount(), 0);
     w.lstBills->setCurrentRow(0);
-    EXPECT_NE(w.SourceBox(u8("收款人")), nullptr);
+    EXPECT_NE(w.RowOfKey(u8("收款人")), nullptr);
     w.DeleteClick();
     EXPECT_EQ(w.lstBills->count(), 0);
     w.CloseClick();
