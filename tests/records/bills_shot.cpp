@@ -1,5 +1,6 @@
 // Pictures of the records window of a bill file with two versions and of the
-// related-bill editor: zqbp_bills_shot SAVE_AS.png RELATED.png
+// related-bill editor (and of the sub-table dialog):
+// zqbp_bills_shot SAVE_AS.png RELATED.png [SUB_TABLE.png]
 #include "base/DateSerial.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryQuestions.h"
@@ -7,6 +8,8 @@
 #include "platform/Fonts.h"
 #include "records/ui/BillSaveAs.h"
 #include "records/ui/RelatedBillEditor.h"
+#include "records/ui/SubTableDialog.h"
+#include "view/ZqWnd.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -83,5 +86,18 @@ int main(int argc, char** argv)
     editor.tvRules->setCurrentItem(editor.RowOfKey(u8("备注")), 1);
     QApplication::processEvents();
     editor.grab().save(QString::fromLocal8Bit(argv[2]));
+
+    if (argc > 3) { // the sub-table dialog over a designer window with one item selected
+        TZqWnd wnd;
+        wnd.LoadFromStream(source.SaveToStream());
+        TZqItem* payer = wnd.Template().GetItemByName(u8("付款人"));
+        payer->SubTblName = u8("付款明细");
+        payer->SubTblFldName = u8("付款人");
+        wnd.SelectOnly(payer);
+        TfrmSetSaveToSubTblOpt dialog(wnd, ask);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(QString::fromLocal8Bit(argv[3]));
+    }
     return 0;
 }
