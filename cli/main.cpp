@@ -53,7 +53,9 @@ const char* kUsage =
     "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n"
     "       zqbp-batch order TEMPLATE.tpl [--auto] [-o OUT.tpl]\n"
     "       zqbp-batch clip TEMPLATE.tpl NAME... -o BLOCK\n"
-    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n";
+    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n"
+    "       zqbp-batch bill save TEMPLATE [-v VALUES] --to FILE.sth [--name NAME] | dump FILE.sth | values FILE.sth N\n"
+    "       zqbp-batch related list TEMPLATE_ID [-o FILE] | make SOURCE_ID TARGET_ID [-v VALUES]\n";
 
 } // namespace
 
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
         {QStringLiteral("order"), zq::cli::runOrder},
         {QStringLiteral("clip"), zq::cli::runClip},
         {QStringLiteral("paste"), zq::cli::runPaste},
+        {QStringLiteral("bill"), zq::cli::runBill},
+        {QStringLiteral("related"), zq::cli::runRelated},
         // clang-format on
     };
     const auto it = verbs.find(verb);

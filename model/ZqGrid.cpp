@@ -850,6 +850,8 @@ QString cellValueName(const TZQGridEx& g, const TZqGridCell& c)
 }
 } // namespace
 
+QString CellValueName(const TZQGridEx& g, const TZqGridCell& c) { return cellValueName(g, c); }
+
 void TZQGridEx::AppendValues(QList<TZqItemValue>& out) const
 {
     for (int c = 0; c < ColCount(); ++c)

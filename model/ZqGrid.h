@@ -216,6 +216,10 @@ private:
     int m_tail = 0;
 };
 
+// A cell's name in the name=value lines and value records: the grid's name,
+// "_" and the cell's alias, or without one "_col_row" (0-based).
+QString CellValueName(const TZQGridEx& g, const TZqGridCell& c);
+
 // Column letters: 0 "A" ... 25 "Z", 26 "AA" ... 701 "ZZ".
 QString ColName(int n);
 // Inverse of ColName from the first two letters; throws zq::Error "列标错误" without letters.
