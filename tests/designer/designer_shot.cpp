@@ -1,0 +1,59 @@
+// Pictures of the designer over the invoice sample (rulers, palette, a
+// selection of three items) and of the formula dialog with a formula loaded
+// for a change. Written to OUT-designer.png and OUT-formula.png.
+#include "ScriptedDesignerQuestions.h"
+#include "designer/ui/DesignerWindow.h"
+#include "designer/ui/FormulaDialog.h"
+#include "model/TemplateJson.h"
+#include "model/ZqTemplate.h"
+#include "platform/Fonts.h"
+#include "view/ZqWnd.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    zq::installFontSubstitutions();
+    if (argc < 2)
+        qFatal("usage: zqbp_designer_shot OUT");
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QFile f(QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.json"));
+    TZqTemplate t;
+    if (!f.open(QIODevice::ReadOnly) || !TemplateFromJson(f.readAll(), t))
+        qFatal("samples/invoice.json unreadable");
+    TScriptedDesignerQuestions q;
+    TfrmTempDesign w(nullptr, nullptr, &q);
+    w.resize(1280, 800);
+    w.Surface().LoadFromStream(t.SaveToStream());
+    w.show();
+    QTest::qWaitForWindowExposed(&w);
+    TZqTemplate& tpl = w.Surface().Template();
+    int picked = 0;
+    for (int i = 0; i < tpl.ItemCount() && picked < 3; ++i)
+        if (tpl.Item(i)->Kind() == itEdit) {
+            w.Surface().AddToSelection(tpl.Item(i));
+            ++picked;
+        }
+    QApplication::processEvents();
+    w.grab().save(out + QStringLiteral("-designer.png"));
+
+    TfrmDefExp d(&w, w.Document(), q);
+    d.show();
+    QTest::qWaitForWindowExposed(&d);
+    d.lboxFunKind->setCurrentRow(0);
+    d.lboxFuns->setCurrentRow(0);
+    if (d.lboxExpression->count() > 0) {
+        d.lboxExpression->setCurrentRow(0);
+        d.ModifyClicked();
+    }
+    QApplication::processEvents();
+    d.grab().save(out + QStringLiteral("-formula.png"));
+    std::printf("formulas %d, functions %d\n", d.lboxExpression->count(), d.lboxFuns->count());
+    return 0;
+}
