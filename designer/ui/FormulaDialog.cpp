@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 // ---- 选择控件
@@ -71,6 +72,7 @@ TfrmDefExp::TfrmDefExp(QWidget* parent, zqv::TZqDesignDoc& doc, TDesignerQuestio
     edtExpTarget = new QLineEdit(presetTarget);
     btnSelExpTarget = new QPushButton(QStringLiteral("选择目标"));
     auto* targetRow = new QHBoxLayout;
+    targetRow->setSpacing(6);
     targetRow->addWidget(edtExpTarget, 1);
     targetRow->addWidget(btnSelExpTarget);
     g->addWidget(new QLabel(QStringLiteral("公式目标:")), 0, 0);
@@ -85,6 +87,7 @@ TfrmDefExp::TfrmDefExp(QWidget* parent, zqv::TZqDesignDoc& doc, TDesignerQuestio
     btnCheckSyntax = new QPushButton(QStringLiteral("语法检查"));
     btnAddExp = new QPushButton(QStringLiteral("确定公式"));
     auto* contentButtons = new QHBoxLayout;
+    contentButtons->setSpacing(6);
     contentButtons->addWidget(btnInsertCtrl);
     contentButtons->addWidget(btnInsertSysVar);
     contentButtons->addStretch();
@@ -97,6 +100,7 @@ TfrmDefExp::TfrmDefExp(QWidget* parent, zqv::TZqDesignDoc& doc, TDesignerQuestio
     btnEditOldVerExp = new QPushButton(QStringLiteral("编辑"));
     btnUpgradeOldVerExp = new QPushButton(QStringLiteral("升级"));
     auto* oldRow = new QHBoxLayout;
+    oldRow->setSpacing(6);
     oldRow->addWidget(m_oldLabel);
     oldRow->addWidget(cmbOldVerExp, 1);
     oldRow->addWidget(btnEditOldVerExp);
@@ -108,6 +112,7 @@ TfrmDefExp::TfrmDefExp(QWidget* parent, zqv::TZqDesignDoc& doc, TDesignerQuestio
     btnDelExp = new QPushButton(QStringLiteral("删除"));
     btnEditExp = new QPushButton(QStringLiteral("修改"));
     auto* listHead = new QHBoxLayout;
+    listHead->setSpacing(6);
     listHead->addWidget(new QLabel(QStringLiteral("已有公式:")));
     listHead->addStretch();
     listHead->addWidget(btnEditExp);
@@ -120,13 +125,16 @@ TfrmDefExp::TfrmDefExp(QWidget* parent, zqv::TZqDesignDoc& doc, TDesignerQuestio
     lboxFunKind->setFixedWidth(130);
     lboxFuns = new QListWidget;
     lboxFuns->setToolTip(QStringLiteral("双击可插入函数"));
+    // Four columns, filled row by row.
     lboxFuns->setViewMode(QListView::ListMode);
-    lboxFuns->setFlow(QListView::TopToBottom);
+    lboxFuns->setFlow(QListView::LeftToRight);
     lboxFuns->setWrapping(true);
     lboxFuns->setResizeMode(QListView::Adjust);
-    lboxFuns->setGridSize(QSize(110, 20));
-    lboxFuns->setMinimumWidth(4 * 110 + 8);
+    lboxFuns->setGridSize(QSize(100, 22));
+    lboxFuns->setFixedWidth(4 * 100 + 2 * lboxFuns->frameWidth() + 8
+                            + lboxFuns->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     auto* funRow = new QHBoxLayout;
+    funRow->setSpacing(6);
     auto* kindCol = new QVBoxLayout;
     kindCol->addWidget(new QLabel(QStringLiteral("函数类别:")));
     kindCol->addWidget(lboxFunKind);
@@ -138,10 +146,12 @@ TfrmDefExp::TfrmDefExp(QWidget* parent, zqv::TZqDesignDoc& doc, TDesignerQuestio
     g->addLayout(funRow, 0, 1, 4, 1);
     mmFunGuide = new QPlainTextEdit;
     mmFunGuide->setReadOnly(true);
+    mmFunGuide->setMinimumHeight(120);
     g->addWidget(new QLabel(QStringLiteral("函数说明:")), 4, 1, Qt::AlignBottom);
     g->addWidget(mmFunGuide, 5, 1, 3, 1);
     btnClose = new QPushButton(QStringLiteral("关闭"));
     auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(6);
     bottom->addStretch();
     bottom->addWidget(btnClose);
     g->addLayout(bottom, 8, 0, 1, 2);

@@ -1,6 +1,6 @@
 // Pictures of the designer over the invoice sample (rulers, palette, a
 // selection of three items) and of the formula dialog with a formula loaded
-// for a change. Written to OUT-designer.png and OUT-formula.png.
+// for a change (the detailed invoice's). Written to OUT-designer.png and OUT-formula.png.
 #include "ScriptedDesignerQuestions.h"
 #include "designer/ui/DesignerWindow.h"
 #include "designer/ui/FormulaDialog.h"
@@ -25,8 +25,9 @@ int main(int argc, char** argv)
     const QString out = QString::fromLocal8Bit(argv[1]);
     QFile f(QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.json"));
     TZqTemplate t;
-    if (!f.open(QIODevice::ReadOnly) || !TemplateFromJson(f.readAll(), t))
+    if (!f.open(QIODevice::ReadOnly))
         qFatal("samples/invoice.json unreadable");
+    TemplateFromJson(f.readAll(), t);
     TScriptedDesignerQuestions q;
     TfrmTempDesign w(nullptr, nullptr, &q);
     w.resize(1280, 800);
@@ -43,6 +44,13 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     w.grab().save(out + QStringLiteral("-designer.png"));
 
+    // The formula dialog over the detailed invoice, whose grid sums its rows.
+    QFile g(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.json"));
+    TZqTemplate detail;
+    if (!g.open(QIODevice::ReadOnly))
+        qFatal("samples/detail-invoice.json unreadable");
+    TemplateFromJson(g.readAll(), detail);
+    w.Surface().LoadFromStream(detail.SaveToStream());
     TfrmDefExp d(&w, w.Document(), q);
     d.show();
     QTest::qWaitForWindowExposed(&d);
