@@ -32,10 +32,11 @@ QString u8(const char* s) { return QString::fromUtf8(s); }
 int argc = 1;
 char arg0[] = "designer_window_tests";
 char* argv[] = {arg0, nullptr};
+// Never destroyed: widgets of the tests' statics may outlive it otherwise.
 QApplication& app()
 {
-    static QApplication a(argc, argv);
-    return a;
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
 }
 
 // Draws one item of a kind with the palette and the mouse.
