@@ -265,3 +265,78 @@ TEST_F(Window, BatchRenameFromTheMenu)
     w->Surface().ClearSelection();
     EXPECT_EQ(w->BatchMenu(), nullptr);
 }
+
+TEST_F(Window, TheSurfacesFormulaCommandOpensTheDialogWithTheTarget)
+{
+    TZqItem* e = draw(*w, itEdit, QPoint(40, 40), QPoint(200, 70));
+    ASSERT_NE(e, nullptr);
+    QString preset, caption;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = dynamic_cast<TfrmDefExp*>(QApplication::activeModalWidget())) {
+            preset = d->edtExpTarget->text();
+            caption = d->windowTitle();
+            d->reject();
+        }
+    });
+    w->Surface().EditFormulas();
+    EXPECT_EQ(caption, u8("定义公式"));
+    EXPECT_EQ(preset, e->Name());
+}
+
+TEST_F(Window, ThePickerWorksOnALockedCopy)
+{
+    TZqItem* e = draw(*w, itEdit, QPoint(40, 40), QPoint(200, 70));
+    ASSERT_NE(e, nullptr);
+    const QRect before(e->XPos, e->YPos, e->Width, e->Height);
+    TfrmSelCtrl sel(w.get(), w->Surface().Template(), true, q);
+    sel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sel));
+    sel.ConfirmClicked();
+    EXPECT_EQ(q.shown.back(), u8("提示|必须选择一个控件!"));
+    EXPECT_TRUE(sel.isVisible());
+    // A drag over the copy's item selects it and moves nothing.
+    QWidget* vp = sel.Surface().viewport();
+    const QPoint inside = sel.Surface().ToDevice(QPoint(e->XPos + 20, e->YPos + 10));
+    QTest::mousePress(vp, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(vp, inside + QPoint(30, 30));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, inside + QPoint(30, 30));
+    const TZqItem* copy = sel.Surface().Template().Item(0);
+    EXPECT_EQ(QRect(copy->XPos, copy->YPos, copy->Width, copy->Height), before);
+    sel.ConfirmClicked();
+    EXPECT_EQ(sel.Result(), e->Name());
+    EXPECT_EQ(e->Locked, 0); // the real template is not touched
+}
+
+TEST_F(Window, PageSettingsRefuseEmptyPagesAndApplyAsOneStep)
+{
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), u8("模板设置"));
+        const auto edits = d->findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 2);
+        EXPECT_EQ(edits[0]->text(), QStringLiteral("210"));
+        EXPECT_EQ(edits[1]->text(), QStringLiteral("297"));
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == u8("确定(&O)"))
+                ok = b;
+        ASSERT_NE(ok, nullptr);
+        edits[0]->setText(QStringLiteral("0"));
+        ok->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(q.shown.back(), u8("提示|模板的宽度和高度必须是整数类型！"));
+        EXPECT_TRUE(edits[0]->text().isEmpty() && edits[1]->text().isEmpty());
+        edits[0]->setText(QStringLiteral("100"));
+        edits[1]->setText(QStringLiteral("50"));
+        ok->click();
+        driven = true;
+    });
+    w->PageSettings();
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(w->Surface().Template().TempWidth, 378);
+    EXPECT_EQ(w->Surface().Template().TempHeight, 189);
+    w->Action(daUndo)->trigger();
+    EXPECT_EQ(w->Surface().Template().TempWidth, 794);
+}
