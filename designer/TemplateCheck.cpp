@@ -56,7 +56,15 @@ TTemplateCheck CheckTemplate(TZqTemplate& tpl)
             out.problems.push_back({QStringLiteral("为【%1】定义的公式语法错误，公式内容【%2】%3")
                                         .arg(target, text, u'\n' + err.message()),
                                     {}});
+            continue;
         }
+        // The dialog refuses cycles, but a file may bring one: such a template would fill in wrong values.
+        for (const TZqWndExpSym& s : e.Symbols)
+            if (tpl.HasCycle(s, e.Target)) {
+                out.problems.push_back(
+                    {QStringLiteral("为【%1】定义的公式存在循环引用，公式内容【%2】").arg(target, text), {}});
+                break;
+            }
     }
     if (backward && forward)
         out.mixedFormulas = relative;

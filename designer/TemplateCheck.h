@@ -25,8 +25,8 @@ struct TTemplateCheck {
 };
 
 // Checks names (empty, equal ignoring ASCII case), references to deleted
-// items and the syntax of every formula. Never throws: the calculator's
-// errors become problems.
+// items, the syntax of every formula and cycles among formulas (which only a
+// file can bring). Never throws: the calculator's errors become problems.
 TTemplateCheck CheckTemplate(TZqTemplate& tpl);
 
 // The warning text listing the relative formulas of a mixed template.

@@ -358,7 +358,7 @@ void TfrmTempDesign::UpdateActions()
     m_gridBar->setVisible(s[daGridToolbar]);
 }
 
-bool TfrmTempDesign::Modified() const { return !const_cast<TfrmTempDesign*>(this)->Document().UndoStack().isClean(); }
+bool TfrmTempDesign::Modified() const { return !m_surface->Document().UndoStack().isClean(); }
 
 void TfrmTempDesign::reject()
 {

@@ -103,6 +103,29 @@ TEST_F(Doc, FormulaReadingADeletedItemIsReportedWithTargetAndText)
     EXPECT_EQ(c.problems[0].message, u8("为【乙】定义的公式引用了已删除的Item，公式内容【#REF!+1】"));
 }
 
+TEST_F(Doc, ACycleBroughtByAFileIsRefused)
+{
+    add(itEdit, "A");
+    add(itEdit, "B");
+    add(itEdit, "C");
+    t().AddFormula(u8("B"), u8("A + 1"));
+    t().AddFormula(u8("C"), u8("B"));
+    EXPECT_TRUE(CheckTemplate(t()).Passed());
+    // The dialog refuses "A=B*2" here; a file can hold it, as a formula made beside the cycle.
+    TZqTemplate other;
+    for (const char* n : {"A", "B"}) {
+        auto e = CreateItem(itEdit, true);
+        e->SetNameRaw(u8(n));
+        static_cast<TZqEdit&>(*e).OnlyDigit = 1;
+        other.AddItem(std::move(e));
+    }
+    other.AddFormula(u8("A"), u8("B * 2"));
+    t().Expressions().push_back(std::move(other.Expressions().front()));
+    const TTemplateCheck c = CheckTemplate(t());
+    ASSERT_FALSE(c.problems.empty());
+    EXPECT_EQ(c.problems.back().message, u8("为【A】定义的公式存在循环引用，公式内容【B*2】"));
+}
+
 TEST_F(Doc, MixedRelativeDirectionsAskAndListOnlyThoseFormulas)
 {
     add(itGrid, "表");
