@@ -35,6 +35,8 @@ constexpr int kRulerDepth = 20;
 const QString kMsg = QStringLiteral("消息");
 const QString kTip = QStringLiteral("提示");
 const QString kTemplateFilter = QStringLiteral("票据模板 (*.tpl)");
+const QString kLossyQuestion = QStringLiteral(
+    "模板中有些文字不能按GBK编码保存，保存后将显示为“?”。\n仍然保存吗？点“否”可返回修改。");
 
 struct TToolButton {
     const char16_t* hint;
@@ -383,6 +385,11 @@ bool TfrmTempDesign::Confirm()
         m_q->ShowInfo(kMsg, QStringLiteral("模板有错误，无法继续。请处理！\n") + e.message());
         return false;
     }
+    // Template files hold GBK text: what it cannot hold would come back as "?".
+    const TZqTemplate& t = m_surface->Template();
+    t.SaveToStream();
+    if (t.LastSaveLossy() && !m_q->AskYesNo(kTip, kLossyQuestion))
+        return false;
     accept();
     return true;
 }
@@ -424,6 +431,10 @@ void TfrmTempDesign::ExportTemplate()
         m_q->ShowInfo(kMsg, QStringLiteral("不能保存为票据模板(2.0)格式的文件。"));
         return;
     }
+    const TZqTemplate& t = m_surface->Template();
+    t.SaveToStream();
+    if (t.LastSaveLossy() && !m_q->AskYesNo(kTip, kLossyQuestion))
+        return;
     m_surface->SaveToFile(withSuffix(*file, QStringLiteral("tpl")));
 }
 

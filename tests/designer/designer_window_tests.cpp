@@ -340,3 +340,15 @@ TEST_F(Window, PageSettingsRefuseEmptyPagesAndApplyAsOneStep)
     w->Action(daUndo)->trigger();
     EXPECT_EQ(w->Surface().Template().TempWidth, 794);
 }
+
+TEST_F(Window, TextGbkCannotHoldIsNotSavedWithoutAsking)
+{
+    TZqItem* a = draw(*w, itEdit, QPoint(40, 40), QPoint(200, 70));
+    w->Document().Edit(u8("命名"), [&] { a->SetName(u8("金额\U0001F600")); });
+    q.yesNo = {false};
+    EXPECT_FALSE(w->Confirm());
+    EXPECT_TRUE(q.shown.back().startsWith(u8("提示|模板中有些文字不能按GBK编码保存")));
+    EXPECT_TRUE(w->isVisible());
+    q.yesNo = {true};
+    EXPECT_TRUE(w->Confirm());
+}
