@@ -1,6 +1,6 @@
 // Pictures of the designer over the invoice sample (rulers, palette, a
-// selection of three items) and of the formula dialog with a formula loaded
-// for a change (the detailed invoice's). Written to OUT-designer.png and OUT-formula.png.
+// selection of three items), over the cheque sample (its amounts selected) and of the formula dialog with a formula
+// loaded for a change (the detailed invoice's). Written to OUT-designer.png, OUT-cheque.png and OUT-formula.png.
 #include "ScriptedDesignerQuestions.h"
 #include "designer/ui/DesignerWindow.h"
 #include "designer/ui/FormulaDialog.h"
@@ -43,6 +43,21 @@ int main(int argc, char** argv)
         }
     QApplication::processEvents();
     w.grab().save(out + QStringLiteral("-designer.png"));
+
+    // The cheque sample with its amount boxes and the capital amount selected.
+    QFile c(QStringLiteral(ZQBP_SOURCE_DIR "/samples/cheque.json"));
+    TZqTemplate cheque;
+    if (!c.open(QIODevice::ReadOnly))
+        qFatal("samples/cheque.json unreadable");
+    TemplateFromJson(c.readAll(), cheque);
+    w.Surface().LoadFromStream(cheque.SaveToStream());
+    for (int i = 0; i < w.Surface().Template().ItemCount(); ++i) {
+        TZqItem* it = w.Surface().Template().Item(i);
+        if (it->Kind() == itCurrency || it->Kind() == itUpperCurrency)
+            w.Surface().AddToSelection(it);
+    }
+    QApplication::processEvents();
+    w.grab().save(out + QStringLiteral("-cheque.png"));
 
     // The formula dialog over the detailed invoice, whose grid sums its rows.
     QFile g(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.json"));
