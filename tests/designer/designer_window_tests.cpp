@@ -8,6 +8,7 @@
 #include "designer/ui/FormulaDialog.h"
 #include "model/DataSources.h"
 #include "model/ZqCurrency.h"
+#include "model/ZqSmallInputs.h"
 #include "model/ZqTemplate.h"
 #include "view/ZqWnd.h"
 
@@ -351,4 +352,40 @@ TEST_F(Window, TextGbkCannotHoldIsNotSavedWithoutAsking)
     EXPECT_TRUE(w->isVisible());
     q.yesNo = {true};
     EXPECT_TRUE(w->Confirm());
+}
+
+TEST_F(Window, BatchQuestionsSetClearOrLeaveTheFlags)
+{
+    TZqItem* a = draw(*w, itCheck, QPoint(40, 40), QPoint(60, 60));
+    TZqItem* b = draw(*w, itCheck, QPoint(80, 40), QPoint(100, 60));
+    w->Surface().ClearSelection();
+    w->Surface().AddToSelection(a);
+    w->Surface().AddToSelection(b);
+    struct Case {
+        TBatchEntry entry;
+        TYesNoCancel answer;
+        const char* question;
+        int printSelf, transparent, checked;
+    };
+    const Case cases[] = {
+        {beSetPrint, TYesNoCancel::No, "提示|打印时是否输出当前选择的这些打印项？", 0, 0, 1},
+        {beSetPrint, TYesNoCancel::Cancel, "提示|打印时是否输出当前选择的这些打印项？", 0, 0, 1},
+        {beSetPrint, TYesNoCancel::Yes, "提示|打印时是否输出当前选择的这些打印项？", 1, 0, 1},
+        {beSetTransparent, TYesNoCancel::Yes, "提示|当前选择项目背景透明？", 1, 1, 1},
+        {beSetChecked, TYesNoCancel::No, "提示|将检查框初始状态设置为选中？", 1, 1, 0},
+        {beSetChecked, TYesNoCancel::Cancel, "提示|将检查框初始状态设置为选中？", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        q.ync = {c.answer};
+        w->RunBatch(c.entry);
+        EXPECT_EQ(q.shown.back(), u8(c.question));
+        for (TZqItem* it : {a, b}) {
+            EXPECT_EQ(it->PrintSelf, c.printSelf) << c.question;
+            EXPECT_EQ(static_cast<TZQRect*>(it)->Transparent, c.transparent) << c.question;
+            EXPECT_EQ(static_cast<TZqCheck*>(it)->Checked, c.checked) << c.question;
+        }
+    }
+    q.inputs = {u8("组1")};
+    w->RunBatch(beSetCheckGroup);
+    EXPECT_EQ(static_cast<TZqCheck*>(b)->CheckGroup, u8("组1"));
 }
