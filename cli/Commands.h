@@ -26,6 +26,7 @@ int runClip(const QStringList& args);
 int runPaste(const QStringList& args);
 int runBill(const QStringList& args);
 int runRelated(const QStringList& args);
+int runCheck(const QStringList& args);
 
 // Loads a template file; the error names the file.
 void loadTemplate(TZqTemplate& t, const QString& path);

@@ -55,7 +55,8 @@ const char* kUsage =
     "       zqbp-batch clip TEMPLATE.tpl NAME... -o BLOCK\n"
     "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n"
     "       zqbp-batch bill save TEMPLATE [-v VALUES] --to FILE.sth [--name NAME] | dump FILE.sth | values FILE.sth N\n"
-    "       zqbp-batch related list TEMPLATE_ID [-o FILE] | make SOURCE_ID TARGET_ID [-v VALUES]\n";
+    "       zqbp-batch related list TEMPLATE_ID [-o FILE] | make SOURCE_ID TARGET_ID [-v VALUES]\n"
+    "       zqbp-batch check TEMPLATE.tpl [--cheque]\n";
 
 } // namespace
 
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
         {QStringLiteral("paste"), zq::cli::runPaste},
         {QStringLiteral("bill"), zq::cli::runBill},
         {QStringLiteral("related"), zq::cli::runRelated},
+        {QStringLiteral("check"), zq::cli::runCheck},
         // clang-format on
     };
     const auto it = verbs.find(verb);

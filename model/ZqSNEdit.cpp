@@ -67,7 +67,9 @@ void TZqSNEdit::SetValue(const QString& text)
     ValueChanged(-1, -1);
 }
 
-QString TZqSNEdit::GetText() const
+QString TZqSNEdit::GetText() const { return GetTextOn(zq::clock().now()); }
+
+QString TZqSNEdit::GetTextOn(double today) const
 {
     QString digits = QString::number(Counter());
     const int width = DigitCnt < 0 ? 0 : DigitCnt;
@@ -75,7 +77,6 @@ QString TZqSNEdit::GetText() const
         digits = digits.rightJustified(width, u'0');
     else
         digits = digits.right(width);
-    const double today = zq::clock().now();
     return dateFields(Prefix, today) + digits + dateFields(Suffix, today);
 }
 

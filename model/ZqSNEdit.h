@@ -35,6 +35,8 @@ public:
     void SetValue(const QString& text);
     // Prefix + padded counter + suffix, with the date fields of today.
     QString GetText() const;
+    // The same on a given day (the rule dialog's preview).
+    QString GetTextOn(double today) const;
 
     void Draw(zq::Canvas& dc, int mode, const QRect& paintRect, int dy, int dx) override;
     void VisitProps(TZqPropVisitor& v) override;

@@ -5,6 +5,9 @@
 #include "app/ui/Application.h"
 #include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
+#include "base/AtomicFile.h"
+#include "designer/ui/DesignerWindow.h"
+#include "model/DataSources.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "store/DataFolder.h"
@@ -30,7 +33,26 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE.tpl"), QStringLiteral("在标签页中打开的模板文件"),
                                  QStringLiteral("[FILE.tpl...]"));
+    const QCommandLineOption design(QStringLiteral("design"),
+                                    QStringLiteral("在模板设计窗口中编辑模板文件，确认后写回"),
+                                    QStringLiteral("FILE.tpl"));
+    parser.addOption(design);
     parser.process(app);
+    if (parser.isSet(design)) {
+        // Until the main window's commands open it, the designer runs on a file of its own.
+        const QString file = parser.value(design);
+        try {
+            QByteArray bytes = QFileInfo::exists(file) ? zq::readWholeFile(file) : QByteArray();
+            const TZqDataSources none;
+            if (TZqBPDesign(nullptr, bytes, none))
+                zq::writeFileAtomic(file, bytes);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(nullptr, QStringLiteral("提示"),
+                                  QStringLiteral("出现错误！\r\n") + QString::fromUtf8(e.what()));
+            return 1;
+        }
+        return 0;
+    }
 
     const zq::Branding branding = zq::Branding::load(zq::brandingFile());
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zqbp"), QIcon(QStringLiteral(":/zqbp.svg"))));

@@ -1,0 +1,107 @@
+#pragma once
+// "模板设计": the designer window around the design surface, with rulers on
+// two sides, the tool palette, the command toolbars, the batch context menu,
+// a dock for the property inspector and a place for the grid toolbar; and
+// TZqBPDesign, the modal entry point over a template in memory.
+#include "designer/DesignerActions.h"
+#include "designer/DesignerQuestions.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+class TZqWnd;
+class TZqDataSources;
+class TfrmCreateItemTool;
+namespace zqv {
+class TZqDesignDoc;
+}
+
+// A ruler beside the surface, in template pixels from the surface's scroll position.
+class TZqRuler : public QWidget {
+public:
+    TZqRuler(TZqWnd& surface, bool horizontal, QWidget* parent);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    TZqWnd& m_surface;
+    bool m_horz;
+};
+
+class TfrmTempDesign : public QDialog {
+public:
+    // Without questions the window asks through real dialogs; `sources` may be null.
+    TfrmTempDesign(QWidget* parent, const TZqDataSources* sources = nullptr, TDesignerQuestions* questions = nullptr);
+    ~TfrmTempDesign() override;
+
+    TZqWnd& Surface() { return *m_surface; }
+    zqv::TZqDesignDoc& Document();
+    const TZqDataSources* DataSources() const { return m_sources; }
+    TDesignerQuestions& Questions() { return *m_q; }
+
+    // Places the property inspector and the grid commands fill.
+    QDockWidget* InspectorDock() { return m_inspectorDock; }
+    QToolBar* GridToolBar() { return m_gridBar; }
+
+    // "设置存储选项": the host's sub-table options dialog on the surface; unset: nothing happens.
+    std::function<bool(TZqWnd&)> OnSetStorageOptions;
+
+    QAction* Action(TDesignAction a) const { return m_actions[a]; }
+    // The palette's button of an item kind; -1 the arrow.
+    QAction* ToolAction(int kind) const;
+    // Applies ComputeActions to the actions and the grid toolbar: the one place.
+    void UpdateActions();
+
+    // Commands.
+    bool Confirm(); // "确认": the check, then OK
+    void ImportTemplate();
+    void ExportTemplate();
+    void SaveAsPicture();
+    void PageSettings();
+    void EditFormulas(const QString& target);
+    void ShowCreateTool();
+    // The batch context menu for the selection (null without a selection); the caller frees it.
+    QMenu* BatchMenu();
+    void RunBatch(TBatchEntry entry);
+
+    bool Modified() const;
+    // "放弃", Escape and closing: asks before unsaved changes are dropped.
+    void reject() override;
+
+private:
+    void BuildToolbars(QMainWindow* frame);
+    void ReportError(const QString& lead, const QString& reason);
+    template <class F>
+    void Guarded(F&& f);
+
+    std::unique_ptr<TDesignerQuestions> m_ownQuestions;
+    TDesignerQuestions* m_q;
+    const TZqDataSources* m_sources;
+    TZqWnd* m_surface = nullptr;
+    TZqRuler* m_hRuler = nullptr;
+    TZqRuler* m_vRuler = nullptr;
+    QDockWidget* m_inspectorDock = nullptr;
+    QToolBar* m_gridBar = nullptr;
+    QActionGroup* m_tools = nullptr;
+    QAction* m_arrow = nullptr;
+    std::array<QAction*, daActionCount> m_actions{};
+    QPointer<TfrmCreateItemTool> m_createTool;
+    bool m_canPaste = false;
+};
+
+// The designer on a template held in memory: an empty stream starts a blank
+// page. True when the user confirmed; `stream` then holds the new template.
+bool TZqBPDesign(QWidget* parent, QByteArray& stream, const TZqDataSources& sources,
+                 TDesignerQuestions* questions = nullptr, std::function<bool(TZqWnd&)> storageOptions = {});
