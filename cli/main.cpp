@@ -53,7 +53,13 @@ const char* kUsage =
     "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n"
     "       zqbp-batch order TEMPLATE.tpl [--auto] [-o OUT.tpl]\n"
     "       zqbp-batch clip TEMPLATE.tpl NAME... -o BLOCK\n"
-    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n";
+    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n"
+    "       zqbp-batch accounts list [-o FILE] | add NAME [--desc T] [--number T] [--bank T] [--company T]\n"
+    "                  | edit ID [--name T] [--desc T] [--number T] [--bank T] [--company T] | remove ID\n"
+    "       zqbp-batch cheques add ACCOUNT_ID --prefix P --first N --count K --template ID|PATH [--field NAME=VALUE]...\n"
+    "                  [--allow-duplicates] | list ACCOUNT_ID [--where NAME OP VALUE]... [--min X] [--max Y]\n"
+    "                  [--status WORD] [--date 全部|本年|本月|本日] [--from DATE] [--to DATE] [-o FILE]\n"
+    "                  | void ID... | remove ID...\n";
 
 } // namespace
 
@@ -91,6 +97,8 @@ int main(int argc, char** argv)
         {QStringLiteral("order"), zq::cli::runOrder},
         {QStringLiteral("clip"), zq::cli::runClip},
         {QStringLiteral("paste"), zq::cli::runPaste},
+        {QStringLiteral("accounts"), zq::cli::runAccounts},
+        {QStringLiteral("cheques"), zq::cli::runCheques},
         // clang-format on
     };
     const auto it = verbs.find(verb);
