@@ -1,6 +1,7 @@
 // Pictures of the cheque register (an unused, an issued, a cleared and a
 // voided cheque with the footer sum) and of the accounts window:
-// cheque_windows_shot REGISTER.png ACCOUNTS.png
+// cheque_windows_shot REGISTER.png ACCOUNTS.png [EXPORT.xlsx] (the register as
+// its "导出记录" writes it, to look at the workbook's layout)
 #include "cheques/ui/ChequeWindows.h"
 #include "platform/Fonts.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
                                        u"示例商业银行上海浦东支行"_qs, u"上海示例实业有限公司"_qs});
     AddAccount(db, {0, u"一般户"_qs, u"工资发放"_qs, u"6222 0210 0102 3344 556"_qs, u"示例银行杭州分行"_qs,
                     u"上海示例实业有限公司"_qs});
-    const QList<qint64> ids = AddCheques(db, acc, {u"BA"_qs, u"0099"_qs, u"6"_qs, u"转账支票"_qs, u"T1"_qs});
+    const QList<qint64> ids = AddCheques(db, acc, {QString(), u"00123"_qs, u"6"_qs, u"转账支票"_qs, u"T1"_qs});
     const struct {
         int row;
         const char16_t *payee, *amount, *status, *purpose;
@@ -55,5 +56,14 @@ int main(int argc, char** argv)
     accounts.show();
     QApplication::processEvents();
     accounts.grab().save(QString::fromLocal8Bit(argv[2]));
+    if (argc > 3) {
+        TExportOptions o;
+        o.Title = u"支票簿(基本户:浦东/工资)"_qs;
+        o.NumberFormats = book.Model().NumberFormats();
+        o.Footer = QStringList(book.Model().columnCount());
+        o.Footer[0] = u"合计"_qs;
+        o.Footer[book.Model().AmountColumn()] = book.Model().AmountSum();
+        ExportTable(book.Model(), QString::fromLocal8Bit(argv[3]), TExportFormat::Workbook, o);
+    }
     return 0;
 }
