@@ -42,7 +42,7 @@ QLineEdit* edit(QWidget* parent, const QString& text = {}, int maxLength = 50)
 
 void ShowWarning(QWidget* parent, const QString& text) { QMessageBox::warning(parent, QStringLiteral("提示"), text); }
 
-TfrmAccountProp::TfrmAccountProp(const TAccount& a, QWidget* parent) : QDialog(parent), m_account(a)
+TfrmAccountProp::TfrmAccountProp(const TAccount& a, QWidget* parent) : TChequeDialog(parent), m_account(a)
 {
     setWindowTitle(QStringLiteral("账户属性"));
     auto* form = new QFormLayout;
@@ -71,14 +71,15 @@ void TfrmAccountProp::accept()
 {
     const QString problem = CheckAccount(Account());
     if (!problem.isEmpty()) {
-        ShowWarning(this, problem);
+        Warn(problem);
         edtName->setFocus();
         return;
     }
     QDialog::accept();
 }
 
-TfrmAppCheque::TfrmAppCheque(const QString& dataFolder, QWidget* parent) : QDialog(parent), m_dataFolder(dataFolder)
+TfrmAppCheque::TfrmAppCheque(const QString& dataFolder, QWidget* parent)
+    : TChequeDialog(parent), m_dataFolder(dataFolder)
 {
     setWindowTitle(QStringLiteral("添加支票"));
     auto* form = new QFormLayout;
@@ -116,7 +117,7 @@ void TfrmAppCheque::accept()
     try {
         SeriesNumbers(Series());
     } catch (const TInputProblem& e) {
-        ShowWarning(this, e.message());
+        Warn(e.message());
         QLineEdit* fields[] = {edtPrefix, edtFirst, edtCount, edtTemplate};
         fields[e.Field]->setFocus();
         return;
@@ -124,7 +125,7 @@ void TfrmAppCheque::accept()
     QDialog::accept();
 }
 
-TfrmEditCheque::TfrmEditCheque(const TCheque& c, QWidget* parent) : QDialog(parent), m_cheque(c)
+TfrmEditCheque::TfrmEditCheque(const TCheque& c, QWidget* parent) : TChequeDialog(parent), m_cheque(c)
 {
     setWindowTitle(QStringLiteral("修改支票"));
     const TChequeEdit e = EditOf(c);
@@ -199,7 +200,7 @@ void TfrmEditCheque::accept()
     try {
         EditedCheque(m_cheque, Edit());
     } catch (const TInputProblem& e) {
-        ShowWarning(this, e.message());
+        Warn(e.message());
         (e.Field == TChequeEdit::DateField ? edtDate : edtAmount)->setFocus();
         return;
     }
@@ -207,7 +208,7 @@ void TfrmEditCheque::accept()
 }
 
 TfrmFindCondition_ChequeBook::TfrmFindCondition_ChequeBook(const QDate& today, QWidget* parent)
-    : QDialog(parent), m_today(today)
+    : TChequeDialog(parent), m_today(today)
 {
     setWindowTitle(QStringLiteral("查找条件"));
     auto* grid = new QGridLayout;
@@ -319,7 +320,7 @@ void TfrmFindCondition_ChequeBook::accept()
     try {
         m_where = ChequeCondition(Search(), m_today);
     } catch (const TInputProblem& e) {
-        ShowWarning(this, e.message());
+        Warn(e.message());
         QWidget* focus = e.Field < TChequeSearch::TextCount         ? static_cast<QWidget*>(cmbText[e.Field])
                          : e.Field == TChequeSearch::MinAmountField ? edtMinAmount
                          : e.Field == TChequeSearch::MaxAmountField ? edtMaxAmount

@@ -6,6 +6,7 @@
 #include "cheques/ChequeBook.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -15,8 +16,18 @@ class QRadioButton;
 
 namespace zq {
 
+// The warning box of the dialogs: caption "提示", warning icon.
+void ShowWarning(QWidget* parent, const QString& text);
+
+// A dialog whose OK may refuse with a warning; tests replace Warn.
+class TChequeDialog : public QDialog {
+public:
+    explicit TChequeDialog(QWidget* parent) : QDialog(parent) {}
+    std::function<void(const QString&)> Warn = [this](const QString& text) { ShowWarning(this, text); };
+};
+
 // "账户属性".
-class TfrmAccountProp : public QDialog {
+class TfrmAccountProp : public TChequeDialog {
 public:
     explicit TfrmAccountProp(const TAccount& a, QWidget* parent = nullptr);
     TAccount Account() const;
@@ -29,7 +40,7 @@ private:
 };
 
 // "添加支票".
-class TfrmAppCheque : public QDialog {
+class TfrmAppCheque : public TChequeDialog {
 public:
     TfrmAppCheque(const QString& dataFolder, QWidget* parent = nullptr);
     TChequeSeries Series() const;
@@ -44,7 +55,7 @@ private:
 };
 
 // "修改支票".
-class TfrmEditCheque : public QDialog {
+class TfrmEditCheque : public TChequeDialog {
 public:
     explicit TfrmEditCheque(const TCheque& c, QWidget* parent = nullptr);
     TChequeEdit Edit() const;
@@ -60,7 +71,7 @@ private:
 };
 
 // "查找条件".
-class TfrmFindCondition_ChequeBook : public QDialog {
+class TfrmFindCondition_ChequeBook : public TChequeDialog {
 public:
     TfrmFindCondition_ChequeBook(const QDate& today, QWidget* parent = nullptr);
     TChequeSearch Search() const;
@@ -80,8 +91,5 @@ private:
     QDate m_today;
     Condition m_where;
 };
-
-// The warning box of the dialogs: caption "提示", warning icon.
-void ShowWarning(QWidget* parent, const QString& text);
 
 } // namespace zq
