@@ -479,6 +479,12 @@ bool writeWorkbook(const Reader& in, const QString& path, const TExportOptions& 
     }
     if (!done)
         return false;
+    // The name aside is private to its owner; the export gets the permissions
+    // of the file it replaces, or those a new file of the user gets.
+    QFile::setPermissions(aside.fileName(), target.exists() ? target.permissions()
+                                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                  | QFileDevice::ReadUser | QFileDevice::WriteUser
+                                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(aside.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     aside.setAutoRemove(false);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -143,6 +144,8 @@ print(ws.column_dimensions['C'].width > ws.column_dimensions['D'].width)
     EXPECT_EQ(lines[8], u"#,##0.00 yyyy-mm-dd thin center");
     EXPECT_EQ(lines[9], u"True"); // the long text's column is wider than the number's
     EXPECT_EQ(filesIn(dir), QStringList{u"out.xlsx"_qs});
+    // Readable by the others as any file the user writes, not private like the file aside.
+    EXPECT_TRUE(QFileInfo(file).permissions() & QFileDevice::ReadOther);
 }
 
 TEST(GridExport, TextFormatsReadBackInGbk)
