@@ -461,6 +461,13 @@ QVariant TChequeBookModel::data(const QModelIndex& index, int role) const
         return {};
     const TCheque& c = m_cheques.at(index.row());
     const int col = index.column() - (m_withId ? 1 : 0);
+    if (role == kSortRole) {
+        if (col == cDate)
+            return c.Date;
+        if (col == cAmount)
+            return c.Amount.value_or(0);
+        return data(index, Qt::DisplayRole);
+    }
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         const bool edit = role == Qt::EditRole;
         switch (col) {

@@ -124,6 +124,9 @@ QList<TZqItemValue> ChequePrintValues(const TCheque& c, const QDate& today);
 using TOpenTemplate = std::function<bool(const QString& templateId, const QList<TZqItemValue>& values)>;
 bool PrintCheque(const TCheque& c, const QString& dataFolder, const QDate& today, const TOpenTemplate& open);
 
+// The role that sorts the register's columns: dates and amounts as such, the rest as shown.
+inline constexpr int kSortRole = Qt::UserRole;
+
 // The register's grid: 模板名称 … 备注, the status as its word and colour, the
 // amount "0.00" when above 0. The edit role gives what an export writes: the
 // date as a date, the amount as a number (empty when not above 0).

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolBar>
@@ -241,9 +242,13 @@ TfrmChequeBook::TfrmChequeBook(Database& db, const QString& dataFolder, TOpenTem
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     dbgCheque = new QTableView(central);
-    dbgCheque->setModel(&m_model);
+    // A click on a title sorts the list; it opens in the register's own order.
+    m_proxy.setSourceModel(&m_model);
+    m_proxy.setSortRole(kSortRole);
+    dbgCheque->setModel(&m_proxy);
     setupGrid(dbgCheque, settingsFileOf(dataFolder), QString::fromUtf16(kChequeColumnsSection));
-    dbgCheque->setSortingEnabled(false);
+    dbgCheque->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    dbgCheque->setSortingEnabled(true);
     v->addWidget(dbgCheque, 1);
     // The footer row: the amount sum under the amount column.
     auto* footerRow = new QWidget(central);
@@ -286,6 +291,12 @@ TfrmChequeBook::TfrmChequeBook(Database& db, const QString& dataFolder, TOpenTem
 TfrmChequeBook::~TfrmChequeBook()
 {
     saveWidths(dbgCheque, settingsFileOf(m_dataFolder), QString::fromUtf16(kChequeColumnsSection));
+}
+
+int TfrmChequeBook::CurrentRow() const
+{
+    const int row = m_proxy.mapToSource(dbgCheque->currentIndex()).row();
+    return row < m_model.rowCount() ? row : -1;
 }
 
 QString TfrmChequeBook::FooterText() const { return m_model.AmountSum(); }
@@ -356,8 +367,8 @@ void TfrmChequeBook::AddCheques()
 
 void TfrmChequeBook::EditCheque()
 {
-    const int row = dbgCheque->currentIndex().row();
-    if (row < 0 || row >= m_model.rowCount())
+    const int row = CurrentRow();
+    if (row < 0)
         return;
     const TCheque old = m_model.Cheques()[row];
     const std::optional<TChequeEdit> e = m_ask.AskEdit(old);
@@ -369,7 +380,9 @@ void TfrmChequeBook::EditCheque()
         m_ask.ShowErrorText(QStringLiteral("修改支票失败：\r\n") + err.message());
     }
     Load({}, QStringLiteral("建立支票列表失败！\r\n"));
-    dbgCheque->setCurrentIndex(m_model.index(std::min(row, m_model.rowCount() - 1), 0));
+    for (int r = 0; r < m_model.rowCount(); ++r)
+        if (m_model.Cheques()[r].ID == old.ID)
+            dbgCheque->setCurrentIndex(m_proxy.mapFromSource(m_model.index(r, 0)));
 }
 
 QList<qint64> TfrmChequeBook::SelectedIds() const
@@ -377,8 +390,8 @@ QList<qint64> TfrmChequeBook::SelectedIds() const
     QList<qint64> ids;
     if (ckbMultiSelect->isChecked()) {
         for (const QModelIndex& i : dbgCheque->selectionModel()->selectedRows())
-            ids.append(m_model.Cheques()[i.row()].ID);
-    } else if (const int row = dbgCheque->currentIndex().row(); row >= 0 && row < m_model.rowCount()) {
+            ids.append(m_model.Cheques()[m_proxy.mapToSource(i).row()].ID);
+    } else if (const int row = CurrentRow(); row >= 0) {
         ids.append(m_model.Cheques()[row].ID);
     }
     return ids;
@@ -426,13 +439,13 @@ void TfrmChequeBook::ExportCheques()
     o.Footer = QStringList(m_model.columnCount());
     o.Footer[0] = QStringLiteral("合计");
     o.Footer[m_model.AmountColumn()] = m_model.AmountSum();
-    ExportGrid(this, m_model, o, m_ask.ExportQuestions());
+    ExportGrid(this, m_proxy, o, m_ask.ExportQuestions()); // in the order shown
 }
 
 void TfrmChequeBook::PrintCheque()
 {
-    const int row = dbgCheque->currentIndex().row();
-    if (row < 0 || row >= m_model.rowCount())
+    const int row = CurrentRow();
+    if (row < 0)
         return;
     try {
         if (zq::PrintCheque(m_model.Cheques()[row], m_dataFolder, m_ask.Today(), m_open))

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QMainWindow>
+#include <QSortFilterProxyModel>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,12 +118,14 @@ private:
     void EnableCommands(bool on);
     void PlaceFooter();
     QList<qint64> SelectedIds() const;
+    int CurrentRow() const; // in the model; -1 for none
     Database& m_db;
     QString m_dataFolder;
     TOpenTemplate m_open;
     std::unique_ptr<TChequeQuestions> m_own;
     TChequeQuestions& m_ask;
     TChequeBookModel m_model;
+    QSortFilterProxyModel m_proxy;
     QList<TAccount> m_accounts;
     QLabel* m_footer;
     QLabel* m_rows;

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     book.resize(1100, 330);
     book.show();
     book.ChooseAccount(0);
-    book.dbgCheque->setCurrentIndex(book.Model().index(4, 0));
+    book.dbgCheque->setCurrentIndex(book.dbgCheque->model()->index(4, 0));
     QApplication::processEvents();
     book.grab().save(QString::fromLocal8Bit(argv[1]));
 

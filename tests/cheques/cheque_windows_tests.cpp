@@ -104,7 +104,7 @@ TEST_F(ChequeWindows, RegisterListsAddsFindsDeletesAndPrints)
     EXPECT_EQ(w.RowCountText(), u"共 5 行数据");
 
     // Edit the current row: amount and status; the footer follows.
-    w.dbgCheque->setCurrentIndex(w.Model().index(0, 0));
+    w.dbgCheque->setCurrentIndex(w.dbgCheque->model()->index(0, 0));
     TChequeEdit e = EditOf(w.Model().Cheques()[0]);
     e.Amount = u"1200.5"_qs, e.Status = 1, e.Payee = u"甲公司"_qs;
     ask.edit = e;
@@ -130,9 +130,9 @@ TEST_F(ChequeWindows, RegisterListsAddsFindsDeletesAndPrints)
     w.dbgCheque->clearSelection();
     w.DeleteCheques();
     EXPECT_EQ(ask.log.back(), u"warn:请选中需要删除的数据！");
-    w.dbgCheque->selectionModel()->select(w.Model().index(3, 0),
+    w.dbgCheque->selectionModel()->select(w.dbgCheque->model()->index(3, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    w.dbgCheque->selectionModel()->select(w.Model().index(4, 0),
+    w.dbgCheque->selectionModel()->select(w.dbgCheque->model()->index(4, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ask.yes = {true};
     w.DeleteCheques();
@@ -146,7 +146,7 @@ TEST_F(ChequeWindows, RegisterListsAddsFindsDeletesAndPrints)
 
     // Print: the template file must be in the data folder.
     w.ckbMultiSelect->setChecked(false);
-    w.dbgCheque->setCurrentIndex(w.Model().index(0, 0));
+    w.dbgCheque->setCurrentIndex(w.dbgCheque->model()->index(0, 0));
     w.PrintCheque();
     EXPECT_EQ(ask.log.back(), u"warn:所选支票模板文件不存在！");
     EXPECT_TRUE(opened.isEmpty());
@@ -156,6 +156,18 @@ TEST_F(ChequeWindows, RegisterListsAddsFindsDeletesAndPrints)
     EXPECT_EQ(opened[0].first, u"T1");
     EXPECT_EQ(opened[0].second[0].Value, u"2026-12-15"); // no date: today
     EXPECT_EQ(opened[0].second[3].Value, u"1200.50");
+
+    // Sorted by a click on 金额, the row shown first is the one printed.
+    TCheque big = GetCheque(*db, w.Model().Cheques()[2].ID);
+    big.Amount = 99999;
+    SaveCheque(*db, big);
+    w.ChooseAccount(0);
+    w.dbgCheque->sortByColumn(4, Qt::DescendingOrder);
+    w.dbgCheque->setCurrentIndex(w.dbgCheque->model()->index(0, 0));
+    w.PrintCheque();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[1].second[5].Value, big.Number);
+    EXPECT_EQ(opened[1].second[3].Value, u"99999.00");
 }
 
 TEST_F(ChequeWindows, AccountsAddDeleteAndKeepTheirOwnWidths)
