@@ -27,6 +27,8 @@ int runPaste(const QStringList& args);
 int runBill(const QStringList& args);
 int runRelated(const QStringList& args);
 int runCheck(const QStringList& args);
+int runAccounts(const QStringList& args); // ChequeCommands.cpp
+int runCheques(const QStringList& args);
 
 // Loads a template file; the error names the file.
 void loadTemplate(TZqTemplate& t, const QString& path);

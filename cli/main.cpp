@@ -56,7 +56,13 @@ const char* kUsage =
     "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n"
     "       zqbp-batch bill save TEMPLATE [-v VALUES] --to FILE.sth [--name NAME] | dump FILE.sth | values FILE.sth N\n"
     "       zqbp-batch related list TEMPLATE_ID [-o FILE] | make SOURCE_ID TARGET_ID [-v VALUES]\n"
-    "       zqbp-batch check TEMPLATE.tpl [--cheque]\n";
+    "       zqbp-batch check TEMPLATE.tpl [--cheque]\n"
+    "       zqbp-batch accounts list [-o FILE] | add NAME [--desc T] [--number T] [--bank T] [--company T]\n"
+    "                  | edit ID [--name T] [--desc T] [--number T] [--bank T] [--company T] | remove ID\n"
+    "       zqbp-batch cheques add ACCOUNT_ID --prefix P --first N --count K --template ID|PATH [--field NAME=VALUE]...\n"
+    "                  [--allow-duplicates] | list ACCOUNT_ID [--where NAME OP VALUE]... [--min X] [--max Y]\n"
+    "                  [--status WORD] [--date 全部|本年|本月|本日] [--from DATE] [--to DATE] [-o FILE]\n"
+    "                  | void ID... | remove ID...\n";
 
 } // namespace
 
@@ -97,6 +103,8 @@ int main(int argc, char** argv)
         {QStringLiteral("bill"), zq::cli::runBill},
         {QStringLiteral("related"), zq::cli::runRelated},
         {QStringLiteral("check"), zq::cli::runCheck},
+        {QStringLiteral("accounts"), zq::cli::runAccounts},
+        {QStringLiteral("cheques"), zq::cli::runCheques},
         // clang-format on
     };
     const auto it = verbs.find(verb);

@@ -65,9 +65,8 @@ QStringList InstallSampleLibrary(const QString& dataFolder, const QString& sampl
         const TZqNode* group = library.FindByPath(groupName);
         if (!group)
             group = library.AddGroup(library.Root(), groupName);
-        // The sample cheque shows how a cheque is filled in; it is marked as a
-        // cheque template without the import check, which asks for the fields
-        // of the cheque register that the sample does not have.
+        // The sample cheque has the items the cheque register fills, so
+        // printing it from the library fills a register row.
         TZqTemplate tpl;
         tpl.LoadFromFile(file);
         const QString id = NewTemplateId();

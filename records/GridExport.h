@@ -20,7 +20,30 @@ struct TExportOptions {
     // Called as rows are written with (rows done, rows in all); returning
     // false cancels the export and nothing is left at the path.
     std::function<bool(int done, int total)> Progress;
+    // Workbook number formats by column ("#,##0.00", "yyyy-mm-dd"); a missing
+    // or empty entry leaves numbers general and dates "yyyy-mm-dd".
+    QStringList NumberFormats;
 };
+
+// The heading rows of a workbook or web page. A title holding "|" is split
+// into levels, one row each; a level equal to the same level of the column
+// before (under the same upper levels) is merged with it across, and a
+// column with fewer levels than the deepest has its last level merged down
+// to the last heading row.
+struct THeadingCell {
+    int Row = 0, Col = 0, LastRow = 0, LastCol = 0; // the cell and the cells merged into it
+    QString Text;
+};
+struct THeadingLayout {
+    int Rows = 0;
+    QList<THeadingCell> Cells; // by row, then column
+};
+THeadingLayout HeadingLayout(const QStringList& titles);
+
+// A workbook's sheet name from data: the characters a workbook refuses
+// ([ ] : * ? / \) dropped, apostrophes at either end dropped, cut to 31
+// characters; "Sheet1" when nothing is left.
+QString SheetName(const QString& text);
 
 // The format a file name's extension names ("txt", "csv", "htm"/"html",
 // "rtf", "xlsx"/"xls"); zq::Error for any other.

@@ -18,6 +18,8 @@ PACKAGES=(
   postgresql
   # codecs and spreadsheets
   libjpeg62-turbo-dev libfreexl-dev libzip-dev libxlsxwriter-dev
+  # independent readers of the exported workbooks and rich text, used by the tests only
+  python3-openpyxl unrtf
   # barcode reader used by the tests only
   libzxing-dev
   # fonts that stand in for the faces templates name

@@ -35,7 +35,7 @@ void BM_Print100PagesToPdf(benchmark::State& state)
     for (int i = 0; i < 100; ++i) {
         QStringList lines = values;
         for (QString& l : lines)
-            if (l.startsWith(QStringLiteral("金额=")) || l.startsWith(QStringLiteral("大写金额=")))
+            if (l.startsWith(QStringLiteral("金额小写=")) || l.startsWith(QStringLiteral("金额大写=")))
                 l = l.left(l.indexOf(u'=') + 1)
                     + QStringLiteral("%1.%2").arg(1000 + i * 37).arg(i % 100, 2, 10, QChar(u'0'));
         t.SetNameValues(lines);

@@ -47,10 +47,11 @@ TEST_F(DesignCli, OrderListsAndArranges)
     const BatchRun r = batch({QStringLiteral("order"), path("cheque.tpl")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 8);
-    EXPECT_EQ(lines[0], u8("出票日期(TZqDate)"));
-    EXPECT_EQ(lines[2], u8("收款人(TZqEdit)"));
-    EXPECT_EQ(lines[4], u8("大写金额(TZqUpperCurrency)"));
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[0], u8("支票号码(TZqComboBox)"));
+    EXPECT_EQ(lines[1], u8("出票日期(TZqDate)"));
+    EXPECT_EQ(lines[3], u8("收款人(TZqComboBox)"));
+    EXPECT_EQ(lines[5], u8("金额大写(TZqEdit)"));
 
     // A template tabbing backwards is arranged by position and written back 0, 1, 2, ...
     TZqTemplate t;
@@ -67,26 +68,26 @@ TEST_F(DesignCli, OrderListsAndArranges)
     EXPECT_EQ(batch({QStringLiteral("order"), path("arranged.tpl")}).out, r.out);
     TZqTemplate back;
     back.LoadFromFile(path("arranged.tpl"));
-    EXPECT_EQ(back.GetItemByName(u8("密码"))->InputOrder(), 7);
+    EXPECT_EQ(back.GetItemByName(u8("密码"))->InputOrder(), 8);
 }
 
 TEST_F(DesignCli, ClipAndPasteGiveFreshNames)
 {
-    const BatchRun clip = batch({QStringLiteral("clip"), path("cheque.tpl"), u8("收款人"), u8("金额"),
+    const BatchRun clip = batch({QStringLiteral("clip"), path("cheque.tpl"), u8("收款人"), u8("金额小写"),
                                  QStringLiteral("-o"), path("block.bin")});
     ASSERT_EQ(clip.status, 0) << clip.err.toStdString();
     const BatchRun paste = batch({QStringLiteral("paste"), path("cheque.tpl"), path("block.bin"),
                                   QStringLiteral("--at"), QStringLiteral("20,250"), QStringLiteral("-o"),
                                   path("pasted.tpl")});
     ASSERT_EQ(paste.status, 0) << paste.err.toStdString();
-    EXPECT_EQ(paste.out, u8("编辑框1\n金额明细1\n"));
+    EXPECT_EQ(paste.out, u8("选择框1\n金额明细1\n"));
     TZqTemplate t;
     t.LoadFromFile(path("pasted.tpl"));
-    const TZqItem* e = t.GetItemByName(u8("编辑框1"));
+    const TZqItem* e = t.GetItemByName(u8("选择框1"));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(QPoint(e->XPos, e->YPos), QPoint(20, 250));
     EXPECT_EQ(t.GetItemByName(u8("金额明细1"))->XPos, 20 + 474 - 130);
-    EXPECT_EQ(e->InputOrder(), 8); // after the cheque's eight input items
+    EXPECT_EQ(e->InputOrder(), 9); // after the cheque's nine input items
 
     // Refusals: one line on standard error, status 1, no output file.
     writeFileAtomic(path("bad.bin"), QByteArray("\x01\x00\x00\x00\x03\x40\x00\x00\x00", 9));
@@ -95,8 +96,8 @@ TEST_F(DesignCli, ClipAndPasteGiveFreshNames)
         batch({QStringLiteral("paste"), path("cheque.tpl"), path("block.bin"), QStringLiteral("--at"),
                QStringLiteral("x,1"), QStringLiteral("-o"), path("no.tpl")}),
         batch({QStringLiteral("clip"), path("cheque.tpl"), u8("没有"), QStringLiteral("-o"), path("no.bin")}),
-        batch(
-            {QStringLiteral("clip"), path("cheque.tpl"), u8("金额"), u8("金额"), QStringLiteral("-o"), path("no.bin")}),
+        batch({QStringLiteral("clip"), path("cheque.tpl"), u8("金额小写"), u8("金额小写"), QStringLiteral("-o"),
+               path("no.bin")}),
     };
     for (const BatchRun& r : cases) {
         EXPECT_EQ(r.status, 1);

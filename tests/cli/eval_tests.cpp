@@ -52,12 +52,13 @@ TEST_F(EvalCommand, ChequeDisplayTexts)
                              QStringLiteral("--display")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
+              "支票号码=10203344\n"
               "出票日期=贰零贰陆年壹拾贰月零壹拾日\n"
               "付款行名称=示例商业银行上海浦东支行\n"
               "收款人=上海浦江贸易有限公司\n"
               "出票人账号=1001 2345 0987 6543 210\n"
-              "大写金额=⊗壹万贰仟叁佰肆拾伍元陆角零分\n"
-              "金额=￥1234560\n"
+              "金额大写=壹万贰仟叁佰肆拾伍元陆角整\n"
+              "金额小写=￥1234560\n"
               "用途=货款\n"
               "密码=835022164471\n");
 }
@@ -67,12 +68,13 @@ TEST_F(EvalCommand, ChequeValues)
     const Outcome r = batch({QStringLiteral("eval"), tpl("cheque"), QStringLiteral("-v"), sample("cheque.values")});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(),
+              "支票号码=10203344\n"
               "出票日期=2026-12-10\n"
               "付款行名称=示例商业银行上海浦东支行\n"
               "收款人=上海浦江贸易有限公司\n"
               "出票人账号=1001 2345 0987 6543 210\n"
-              "大写金额=12345.60\n"
-              "金额=12345.60\n"
+              "金额大写=12345.60\n"
+              "金额小写=12345.60\n"
               "用途=货款\n"
               "密码=835022164471\n");
 }
@@ -97,9 +99,9 @@ TEST_F(EvalCommand, RefusedValuesFailWithTheirMessage)
         const char* values;
         const char* message;
     } cases[] = {
-        {"金额=123456789012\n", "第 1 行（金额）：金额 123456789012 超出了“金额”的格子数（14 位，只有 11 格）\n"},
-        {"大写金额=1234567890\n",
-         "第 1 行（大写金额）：金额 1234567890 超出了“大写金额”的格子数（12 位，只有 9 格）\n"},
+        {"金额小写=123456789012\n",
+         "第 1 行（金额小写）：金额 123456789012 超出了“金额小写”的格子数（14 位，只有 11 格）\n"},
+        {"金额大写=abc\n", "第 1 行（金额大写）：“金额大写”只能填写数字，“abc”不是数字\n"},
         {"出票日期=2026-02-30\n", "第 1 行（出票日期）：'2026-02-30' 不是有效的日期格式\n"},
         {"出票日期=999-01-01\n", "第 1 行（出票日期）：'999-01-01' 的年份应在1000至9999之间\n"},
     };
@@ -165,11 +167,11 @@ TEST_F(EvalCommand, ValuesThatCannotBeTakenFailNamingTheLine)
         {"收款人\n", "第 1 行缺少“=”：收款人"},
         {"密码=8350221644719876\n", "第 1 行（密码）：密码 8350221644719876 超出了“密码”的格子数（16 位，只有 12 格）"},
         {"密码=12ab\n", "第 1 行（密码）：“密码”只能填写数字密码：12ab"},
-        {"金额=0x10\n", "第 1 行（金额）：“金额”只能填写金额，“0x10”不是金额"},
-        {"金额=1e-7\n", "第 1 行（金额）：“金额”只能填写金额，“1e-7”不是金额"},
-        {"金额=inf\n", "第 1 行（金额）：“金额”只能填写金额，“inf”不是金额"},
-        {"金额=-12345.6\n", "第 1 行（金额）：“金额”不能填写负数金额：-12345.6"},
-        {"大写金额=-12345.6\n", "第 1 行（大写金额）：“大写金额”不能填写负数金额：-12345.6"},
+        {"金额小写=0x10\n", "第 1 行（金额小写）：“金额小写”只能填写金额，“0x10”不是金额"},
+        {"金额小写=1e-7\n", "第 1 行（金额小写）：“金额小写”只能填写金额，“1e-7”不是金额"},
+        {"金额小写=inf\n", "第 1 行（金额小写）：“金额小写”只能填写金额，“inf”不是金额"},
+        {"金额小写=-12345.6\n", "第 1 行（金额小写）：“金额小写”不能填写负数金额：-12345.6"},
+        {"金额大写=12x\n", "第 1 行（金额大写）：“金额大写”只能填写数字，“12x”不是数字"},
     };
     for (const auto& c : cases) {
         const Outcome r = batch(
@@ -180,10 +182,10 @@ TEST_F(EvalCommand, ValuesThatCannotBeTakenFailNamingTheLine)
     }
     // What a user writes for a number is read as the number it shows.
     const Outcome ok = batch({QStringLiteral("eval"), t, QStringLiteral("-v"),
-                              valuesFile(QStringLiteral("金额=12,345.60\n大写金额=１２３\n"))});
+                              valuesFile(QStringLiteral("金额小写=12,345.60\n金额大写=１２３\n"))});
     ASSERT_EQ(ok.status, 0) << ok.err.toStdString();
-    EXPECT_TRUE(ok.out.contains(QStringLiteral("金额=12345.60\n")));
-    EXPECT_TRUE(ok.out.contains(QStringLiteral("大写金额=123.00\n")));
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("金额小写=12345.60\n")));
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("金额大写=123\n")));
 }
 
 // VALUES files are read as CSV files are: UTF-8 with or without BOM, UTF-16 with BOM, else GBK.

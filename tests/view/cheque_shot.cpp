@@ -56,8 +56,8 @@ int main(int argc, char** argv)
         const QMap<QString, QString> values{{QStringLiteral("付款行名称"), QStringLiteral("示例商业银行上海浦东支行")},
                                             {QStringLiteral("收款人"), QStringLiteral("上海浦江贸易有限公司")},
                                             {QStringLiteral("出票人账号"), QStringLiteral("1001 2345 0987 6543 210")},
-                                            {QStringLiteral("大写金额"), QStringLiteral("12345.60")},
-                                            {QStringLiteral("金额"), QStringLiteral("12345.60")},
+                                            {QStringLiteral("金额大写"), QStringLiteral("12345.60")},
+                                            {QStringLiteral("金额小写"), QStringLiteral("12345.60")},
                                             {QStringLiteral("用途"), QStringLiteral("货款")},
                                             {QStringLiteral("密码"), QStringLiteral("835022164471")}};
         const int n = static_cast<int>(w.Session().TabList().size());
