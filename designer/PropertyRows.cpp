@@ -5,6 +5,7 @@
 #include "base/NumberText.h"
 #include "base/Rounding.h"
 #include "model/ZqBarcode.h"
+#include "model/ZqCurrency.h"
 #include "model/ZqGrid.h"
 #include "model/ZqPicture.h"
 #include "model/ZqSmallInputs.h"
@@ -705,6 +706,21 @@ QStringList HiddenFields(TZqItemType kind)
     case itCheck: h << QStringLiteral("Visible") << QStringLiteral("NotAllowEmpty"); break;
     default: h << QStringLiteral("Visible"); break;
     }
+    // Kinds without the border group keep the border widths they were created with.
+    switch (kind) {
+    case itCurrency:
+    case itUpperCurrency:
+    case itBarcod:
+    case itPicture:
+    case itPassword:
+    case itPostalCode:
+        h << QStringLiteral("TopL") << QStringLiteral("LeftL") << QStringLiteral("BottomL") << QStringLiteral("RightL");
+        break;
+    case itCheck: // a check mark has no background of its own
+        h << QStringLiteral("BgColor") << QStringLiteral("Transparent");
+        break;
+    default: break;
+    }
     switch (kind) {
     case itLabel:
         h << QStringLiteral("Caption"); // typed on the page itself
@@ -724,10 +740,7 @@ QStringList HiddenFields(TZqItemType kind)
         h << QStringLiteral("Value") << QStringLiteral("TabOrder") << QStringLiteral("SpareByte1")
           << QStringLiteral("SpareByte2") << QStringLiteral("Limitation"); // the limit is picked in data entry
         break;
-    case itUpperCurrency:
-        h << QStringLiteral("Value") << QStringLiteral("TabOrder") << QStringLiteral("Bold")
-          << QStringLiteral("Italic");
-        break;
+    case itUpperCurrency: h << QStringLiteral("Value") << QStringLiteral("TabOrder"); break;
     case itBarcod:
         // Check digit, angle and module width come from the creation defaults.
         h << QStringLiteral("TabOrder") << QStringLiteral("Checksum") << QStringLiteral("SpareByte1")
@@ -916,6 +929,13 @@ TPropResult ApplyText(const TPropDef& def, TZqItem& item, const QString& text)
         if (!chosen)
             break; // matches no choice: nothing changes
         const TFieldRef f = Field(item, def.fields[0]);
+        // Amount boxes cannot be cut from a highest digit below the lowest: refused here rather than at printing.
+        if (auto* amount = dynamic_cast<TZqBoxedAmount*>(&item)) {
+            const bool high = !std::strcmp(def.fields[0], "High"), low = !std::strcmp(def.fields[0], "Low");
+            const int code = chosen->stored.toInt();
+            if ((high && code < amount->Low) || (low && code > amount->High))
+                throw Error(QStringLiteral("最高位不能低于最低位"));
+        }
         if (f.t) {
             if (*f.t != chosen->stored) {
                 *f.t = chosen->stored;
