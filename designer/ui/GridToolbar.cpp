@@ -74,7 +74,7 @@ TGridToolbar::TGridToolbar(zqv::TZqDesignDoc& doc, TGridQuestions& ask, QWidget*
     addSeparator();
     Add(TGridCmd::CellType, QStringLiteral("单元格类型"), QStringLiteral("型"));
     Add(TGridCmd::SaveToPrtRec, QStringLiteral("保存打印记录"), QStringLiteral("存"));
-    Add(TGridCmd::ReadOnly, QStringLiteral("设置或取消单元格只读选项"), QStringLiteral("读"), false);
+    Add(TGridCmd::ReadOnly, QStringLiteral("设置或取消单元格只读选项"), QStringLiteral("读"));
 
     // The cell edit mode: five items as one radio group, then the range command of the mode.
     auto* menu = new QMenu(this);
@@ -109,10 +109,9 @@ TGridToolbar::TGridToolbar(zqv::TZqDesignDoc& doc, TGridQuestions& ask, QWidget*
     m_modes[0]->setChecked(true);
 }
 
-QAction* TGridToolbar::Add(TGridCmd cmd, const QString& caption, const QString& glyph, bool hint)
+QAction* TGridToolbar::Add(TGridCmd cmd, const QString& caption, const QString& glyph)
 {
     QAction* a = addAction(GlyphIcon(glyph), caption);
-    a->setToolTip(hint ? caption : QString());
     connect(a, &QAction::triggered, this, [this, cmd] { Run(cmd); });
     m_actions[cmd] = a;
     return a;

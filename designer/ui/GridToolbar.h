@@ -36,7 +36,7 @@ public:
     void ChooseMode(int mode);
 
 private:
-    QAction* Add(zqd::TGridCmd cmd, const QString& caption, const QString& glyph, bool hint = true);
+    QAction* Add(zqd::TGridCmd cmd, const QString& caption, const QString& glyph);
     QAction* AddPalette(zqd::TGridCmd cmd, const QString& caption, const QString& glyph);
     QAction* AddAlign();
 
