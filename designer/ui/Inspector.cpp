@@ -200,6 +200,7 @@ TframeInsp::TframeInsp(zqv::TZqDesignDoc& doc, TInspDialogs* ask, QWidget* paren
     m_list = new TInspList(*this, m_scroll);
     m_scroll->setWidget(m_list);
     layout->addWidget(m_scroll, 1);
+    m_scroll->viewport()->installEventFilter(this);
 
     m_rowHeight = QFontMetrics(font()).height() + 4; // the text height of "Wg" plus 4
 
@@ -260,6 +261,13 @@ int TframeInsp::ClientWidth() const { return m_scroll->viewport()->width(); }
 void TframeInsp::ShowItems(const std::vector<TZqItem*>& items)
 {
     m_popup->hide();
+    // A value typed for the items shown so far goes to them before they leave the inspector.
+    try {
+        Commit();
+    } catch (const zq::Error& e) {
+        m_ask->ShowError(e.message());
+    }
+    m_edit->setModified(false);
     m_items = items;
     m_groups.clear();
     for (const TPropGroupDef& g : SheetOf(items)) {
@@ -272,6 +280,7 @@ void TframeInsp::ShowItems(const std::vector<TZqItem*>& items)
     auto* grid = items.size() == 1 ? dynamic_cast<TZQGridEx*>(items.front()) : nullptr;
     m_gridBar->SetGrid(grid);
     m_gridBar->setVisible(grid != nullptr);
+    layout()->activate(); // the list's width follows the toolbar at once
     ResetSplitter();
     Relayout();
 }
@@ -305,6 +314,8 @@ bool TframeInsp::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_popup && e->type() == QEvent::Hide)
         m_popupClosed.start(); // closed by a choice or by losing activation
+    if (watched == m_scroll->viewport() && e->type() == QEvent::Resize)
+        Relayout(); // the grid toolbar or a scroll bar came or went: the rows span the new width
     return QWidget::eventFilter(watched, e);
 }
 
