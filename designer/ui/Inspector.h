@@ -82,9 +82,8 @@ public:
 
     // The designer window's dialogs (data source, rows and fit, serial rule,
     // fine adjustment, storage options, additional data); unset ones are
-    // edited as text or do nothing.
+    // edited as text or do nothing. The grid toolbar's own are GridBar()->Hooks.
     zqd::TPropHooks Hooks;
-    zqd::TGridHooks GridHooks;
 
     // Shows the rows the items share (none: empty, toolbar hidden).
     void ShowItems(const std::vector<TZqItem*>& items);

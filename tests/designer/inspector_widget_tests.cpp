@@ -1,5 +1,6 @@
 // The inspector as a widget: its geometry, mouse and keys, the pick list, the
 // grid toolbar, and that every edit lands on the document's undo stack.
+#include "designer/ui/CellTypeDialog.h"
 #include "designer/ui/GridToolbar.h"
 #include "designer/ui/Inspector.h"
 #include "model/ZqGrid.h"
@@ -7,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -235,6 +238,37 @@ TEST_F(Inspector, GridShowsTheToolbarWithItsEditMode)
     EXPECT_FALSE(insp->GridBar()->isVisible());
     EXPECT_EQ(insp->LineOf(u8("杂项"), u8("名称")), -1);
     EXPECT_GE(insp->LineOf(u8("杂项"), u8("打印")), 0);
+}
+
+TEST(CellTypeDialog, OpensOnTheCellAndChecksBeforeClosing)
+{
+    TCellTypeForm date;
+    date.type = ctDate;
+    date.dateType = 1;
+    date.dateFormat = 8;
+    TfrmCellType onDate(date);
+    EXPECT_EQ(onDate.cmbType->currentText(), u8("日期框"));
+    EXPECT_EQ(onDate.cmbDateType->currentText(), u8("____年__月"));
+    EXPECT_EQ(onDate.cmbDateFormat->currentText(), u8("贰零零肆-零贰-壹拾"));
+
+    TfrmCellType dlg(TCellTypeForm{});
+    QStringList problems;
+    dlg.ShowProblem = [&](const QString& text) { problems << text; };
+    EXPECT_FALSE(dlg.cmbDecimal->isEnabled());
+    EXPECT_EQ(dlg.cmbStyle->currentIndex(), -1);
+    dlg.ckbOnlyDigit->click();
+    EXPECT_TRUE(dlg.cmbDecimal->isEnabled());
+    EXPECT_TRUE(dlg.ckbHideZero->isEnabled());
+    dlg.cmbDecimal->setEditText(QStringLiteral("abc"));
+    dlg.accept();
+    dlg.cmbDecimal->setEditText(QStringLiteral("2"));
+    dlg.accept();
+    EXPECT_EQ(problems, (QStringList{u8("请输入小数位"), u8("请选择大写方式")}));
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    dlg.cmbStyle->setCurrentText(u8("人民币(圆)"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(CapitalStyleCode(dlg.Form().styleIndex), 8);
 }
 
 int main(int argc, char** argv)
