@@ -114,6 +114,15 @@ TEST_F(PropsCli, SetsEditThroughTheRowsAndRefusalsWriteNothing)
         {{name, QStringLiteral("--set"), u8("单元格微调=1")}, "对话框"},
         {{name, QStringLiteral("--set")}, "--set"},
     };
+    // A damaged template is refused before anything is shown or written.
+    QFile damaged(dir.filePath(QStringLiteral("damaged.tpl")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytesOf(tpl).left(300));
+    damaged.close();
+    r = batch({QStringLiteral("props"), damaged.fileName(), name, QStringLiteral("-o"), out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+
     for (const auto& c : refused) {
         QFile::remove(out);
         r = batch(QStringList{QStringLiteral("props"), tpl} + c.args + QStringList{QStringLiteral("-o"), out});
