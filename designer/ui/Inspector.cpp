@@ -381,11 +381,7 @@ TframeInsp::Row* TframeInsp::SelectedRow()
     return &m_groups[static_cast<size_t>(at.group)].rows[static_cast<size_t>(at.row)];
 }
 
-TPropEditor TframeInsp::KindOf(const Row& r) const
-{
-    // Several items: a row whose dialog edits one item's own state (fine adjustment) still applies to all.
-    return EditorWith(*r.def, Hooks);
-}
+TPropEditor TframeInsp::KindOf(const Row& r) const { return EditorWith(*r.def, Hooks); }
 
 void TframeInsp::Relayout(bool focus)
 {
