@@ -130,6 +130,16 @@ TEST_F(Inspector, TypingCommitsOnEnterAndOnClickingAnotherRow)
     EXPECT_EQ(item()->YPos, 19);
     EXPECT_EQ(doc.UndoStack().count(), 2);
 
+    // Leaving the editor (the focus goes to the page) commits too.
+    const int width = line("位置(mm)", "宽度");
+    insp->Editor()->setFocus();
+    type(QStringLiteral("20"));
+    insp->Editor()->clearFocus();
+    EXPECT_EQ(item()->Width, 76);
+    EXPECT_EQ(insp->ValueText(width), u8("20.11"));
+    EXPECT_EQ(doc.UndoStack().count(), 3);
+    doc.UndoStack().undo();
+
     // Undo replaces the item; the inspector shows the restored one.
     doc.UndoStack().undo();
     EXPECT_EQ(item()->YPos, 10);

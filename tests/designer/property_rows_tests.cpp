@@ -8,13 +8,11 @@
 #include "model/ZqPicture.h"
 #include "view/DesignDoc.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <cstring>
 
 using namespace zqd;
 
