@@ -62,7 +62,8 @@ const char* kUsage =
     "       zqbp-batch cheques add ACCOUNT_ID --prefix P --first N --count K --template ID|PATH [--field NAME=VALUE]...\n"
     "                  [--allow-duplicates] | list ACCOUNT_ID [--where NAME OP VALUE]... [--min X] [--max Y]\n"
     "                  [--status WORD] [--date 全部|本年|本月|本日] [--from DATE] [--to DATE] [-o FILE]\n"
-    "                  | void ID... | remove ID...\n";
+    "                  | void ID... | remove ID...\n"
+    "       zqbp-batch props TEMPLATE.tpl ITEM [--set CAPTION=TEXT]... [-o OUT.tpl]\n";
 
 } // namespace
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv)
         {QStringLiteral("check"), zq::cli::runCheck},
         {QStringLiteral("accounts"), zq::cli::runAccounts},
         {QStringLiteral("cheques"), zq::cli::runCheques},
+        {QStringLiteral("props"), zq::cli::runProps},
         // clang-format on
     };
     const auto it = verbs.find(verb);
