@@ -24,6 +24,7 @@ int runLibrary(const QStringList& args);
 int runOrder(const QStringList& args);
 int runClip(const QStringList& args);
 int runPaste(const QStringList& args);
+int runRecords(const QStringList& args);
 
 // Loads a template file; the error names the file.
 void loadTemplate(TZqTemplate& t, const QString& path);

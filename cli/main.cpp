@@ -53,7 +53,9 @@ const char* kUsage =
     "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n"
     "       zqbp-batch order TEMPLATE.tpl [--auto] [-o OUT.tpl]\n"
     "       zqbp-batch clip TEMPLATE.tpl NAME... -o BLOCK\n"
-    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n";
+    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n"
+    "       zqbp-batch records list --template ID|PATH [--from DATE] [--to DATE] [--user NAME]\n"
+    "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID\n";
 
 } // namespace
 
@@ -91,6 +93,7 @@ int main(int argc, char** argv)
         {QStringLiteral("order"), zq::cli::runOrder},
         {QStringLiteral("clip"), zq::cli::runClip},
         {QStringLiteral("paste"), zq::cli::runPaste},
+        {QStringLiteral("records"), zq::cli::runRecords},
         // clang-format on
     };
     const auto it = verbs.find(verb);
