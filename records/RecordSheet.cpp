@@ -116,8 +116,11 @@ void TRecordSheet::fetchMore(const QModelIndex& parent)
     m_next += static_cast<int>(page.size());
     const int before = rowCount();
     std::vector<TRow> added;
-    for (size_t i = 0; i < notes.size(); ++i)
+    for (size_t i = 0; i < notes.size(); ++i) {
         appendRecord(notes[i], firstPage && i == 0, added);
+        if (notes[i].Trash && !m_marks.contains(notes[i].ID))
+            m_marks.insert(notes[i].ID, TMark::Voided);
+    }
     if (added.empty())
         return;
     beginInsertRows({}, before, before + static_cast<int>(added.size()) - 1);
@@ -163,9 +166,14 @@ void TRecordSheet::appendRecord(const TZQNote& n, bool first, std::vector<TRow>&
             rows = std::max(rows, c.Values.size());
         for (qsizetype i = 0; i < rows; ++i) {
             TRow s{TRowKind::SubValues, 0, 1, {}};
-            for (const TZqCol& c : t.Cols)
+            bool empty = true;
+            for (const TZqCol& c : t.Cols) {
                 s.Cells.append(cellValue(c, c.Values.value(i)));
-            out.push_back(std::move(s));
+                empty = empty && c.Values.value(i).isEmpty();
+            }
+            // The unused detail lines of a bill hold nothing worth a line.
+            if (!empty)
+                out.push_back(std::move(s));
         }
     }
 }

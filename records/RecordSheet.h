@@ -2,7 +2,8 @@
 // The record browser's worksheet: the found records of one template as rows
 // under the main table's column names; with sub-tables each record is
 // followed by its sub-tables (header and rows from the second column) and
-// every later record gets the main header again.
+// every later record gets the main header again. Sub-table rows without any
+// value (the unused detail lines of a bill) are left out.
 //
 // Records are read a page at a time (canFetchMore/fetchMore), so a search
 // that finds a hundred thousand records shows its first page at once and

@@ -88,10 +88,16 @@ int main(int argc, char** argv)
     load(invoice, "detail-invoice.json");
     // The detail lines are kept as the sub-table "明细", a column per heading.
     auto* grid = dynamic_cast<TZQGridEx*>(invoice.GetItemByName(s("明细")));
-    for (int r = grid->HeadRowCount(); r < grid->RowCount() - grid->TailRowCount(); ++r)
+    // The headings and the total line are not stored.
+    for (int r = 0; r < grid->RowCount(); ++r)
         for (int c = 0; c < grid->ColCount(); ++c) {
-            grid->Cell(c, r)->SubTblName = s("明细");
-            grid->Cell(c, r)->SubTblFldName = grid->Cell(c, 0)->Text;
+            TZqGridCell* cell = grid->Cell(c, r);
+            if (grid->RowKind(r) != 1) {
+                cell->SaveToPrtRec = 0;
+                continue;
+            }
+            cell->SubTblName = s("明细");
+            cell->SubTblFldName = grid->Cell(c, 0)->Text;
         }
     QFile values(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.values"));
     values.open(QIODevice::ReadOnly);

@@ -297,7 +297,8 @@ TEST_P(BrowserTest, ItemConditionsMatchValuesOfTheirOwnColumn)
 }
 
 // The worksheet of a grid bill with its sub-tables, values read back as the
-// bill shows them; a voided record is marked and so is its "作废" cell.
+// bill shows them, detail lines without values left out; a voided record is
+// marked and so is its "作废" cell.
 TEST_P(BrowserTest, WorksheetOfAGridBillShowsSubTablesUnderEachRecord)
 {
     const qint64 a = at("2026-12-01 10:05", {s("收款人=甲"), s("金额=1200.50"), s("日期=2026-12-01"), s("加急=True"),
@@ -321,18 +322,18 @@ TEST_P(BrowserTest, WorksheetOfAGridBillShowsSubTablesUnderEachRecord)
         QStringLiteral("%1|2026-12-01 10:05:00|张三||甲|1200.5|2026-12-01|True||3").arg(a),
         s("|品名|数量"),
         s("|螺丝|3"),
-        QString(),
         s("id|打印时间|用户名|作废|收款人|金额|日期|加急|备注|明细_1_3"),
         QStringLiteral("%1|2026-12-02 11:00:00|张三|作废|乙|||False").arg(b),
         s("|品名|数量"),
-        QString(),
-        QString(),
     };
     EXPECT_EQ(rows, want);
     EXPECT_EQ(sheet.headerData(4, Qt::Horizontal).toString(), s("收款人"));
     EXPECT_EQ(sheet.idAt(0), a);
     EXPECT_EQ(sheet.idAt(1), 0);
-    EXPECT_EQ(sheet.idAt(5), b);
+    EXPECT_EQ(sheet.idAt(4), b);
+    EXPECT_EQ(sheet.markOf(b), TRecordSheet::TMark::Voided);
+    EXPECT_TRUE(sheet.data(sheet.index(4, 0), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(sheet.data(sheet.index(0, 0), Qt::BackgroundRole).isValid());
     EXPECT_EQ(sheet.data(sheet.index(0, 0), Qt::EditRole).toLongLong(), a);
     EXPECT_EQ(sheet.data(sheet.index(0, 5), Qt::EditRole).typeId(), QMetaType::Double);
 
