@@ -175,7 +175,13 @@ int runRecords(const QStringList& args)
         if (tmpl.isNull())
             throw Error(QStringLiteral("该票据记录可能已被删除"));
         const RecordTemplate t = recordTemplate(tmpl.toString());
-        for (const QString& line : RecordValueLines(db, t.Model, id))
+        const QStringList lines = RecordValueLines(db, t.Model, id);
+        // A VALUES line cannot hold a line break: such a value is refused
+        // rather than cut into a line that would fill the bill wrongly.
+        for (const QString& line : lines)
+            if (line.contains(u'\n') || line.contains(u'\r'))
+                throw Error(QStringLiteral("项目“%1”的值含有换行，无法写成 VALUES 行").arg(line.section(u'=', 0, 0)));
+        for (const QString& line : lines)
             out(line + u'\n');
         return 0;
     }

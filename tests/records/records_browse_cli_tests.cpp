@@ -149,6 +149,17 @@ TEST_F(RecordsBrowseCli, ValuesOfARecordPrintTheSameBillAgain)
         return lines;
     };
     EXPECT_EQ(withoutSerial(again.out), withoutSerial(v.out));
+
+    // A value with a line break cannot be a VALUES line: refused, nothing written.
+    {
+        Database db(data + QStringLiteral("/Data.db"));
+        db.exec(QStringLiteral("UPDATE PrtContent SET StringValue = ? WHERE InfoID = 4 AND PartName = ?"),
+                {s("第一行\n开票人=冒名"), s("备注")});
+    }
+    const Result broken = batch({QStringLiteral("records"), QStringLiteral("values"), QStringLiteral("4")});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_TRUE(broken.out.isEmpty());
+    EXPECT_TRUE(broken.err.contains(s("备注"))) << broken.err.toStdString();
 }
 
 TEST_F(RecordsBrowseCli, BadArgumentsAreRefusedWithAMessage)
