@@ -30,6 +30,7 @@ int runCheck(const QStringList& args);
 int runAccounts(const QStringList& args); // ChequeCommands.cpp
 int runCheques(const QStringList& args);
 int runProps(const QStringList& args);
+int runRecords(const QStringList& args);
 
 // Loads a template file; the error names the file.
 void loadTemplate(TZqTemplate& t, const QString& path);

@@ -63,7 +63,9 @@ const char* kUsage =
     "                  [--allow-duplicates] | list ACCOUNT_ID [--where NAME OP VALUE]... [--min X] [--max Y]\n"
     "                  [--status WORD] [--date 全部|本年|本月|本日] [--from DATE] [--to DATE] [-o FILE]\n"
     "                  | void ID... | remove ID...\n"
-    "       zqbp-batch props TEMPLATE.tpl ITEM [--set CAPTION=TEXT]... [-o OUT.tpl]\n";
+    "       zqbp-batch props TEMPLATE.tpl ITEM [--set CAPTION=TEXT]... [-o OUT.tpl]\n"
+    "       zqbp-batch records list --template ID|PATH [--from DATE] [--to DATE] [--user NAME]\n"
+    "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID\n";
 
 } // namespace
 
@@ -107,6 +109,7 @@ int main(int argc, char** argv)
         {QStringLiteral("accounts"), zq::cli::runAccounts},
         {QStringLiteral("cheques"), zq::cli::runCheques},
         {QStringLiteral("props"), zq::cli::runProps},
+        {QStringLiteral("records"), zq::cli::runRecords},
         // clang-format on
     };
     const auto it = verbs.find(verb);

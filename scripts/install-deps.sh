@@ -12,6 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # yardstick for the calculator benchmark (linked into the benchmark only)
   libmuparser-dev
+  # yardstick for the record search benchmark: the engine's own C interface
+  libsqlite3-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   # the shared office database, and the throwaway cluster the tests run against

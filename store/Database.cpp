@@ -124,6 +124,7 @@ constexpr const char16_t* kIndexSql[] = {
     u"CREATE INDEX IF NOT EXISTS ix_PrtContent_InfoID ON PrtContent (InfoID)",
     u"CREATE INDEX IF NOT EXISTS ix_PrtContent_PartDate ON PrtContent (PartName, DatetimeValue)",
     u"CREATE INDEX IF NOT EXISTS ix_PrtContent_PartNumber ON PrtContent (PartName, NumberValue)",
+    u"CREATE INDEX IF NOT EXISTS ix_PrtContent_PartString ON PrtContent (PartName, StringValue)",
     u"CREATE INDEX IF NOT EXISTS ix_ChequeBook_Account ON ChequeBook ([账户ID])",
     u"CREATE INDEX IF NOT EXISTS ix_ChequeBook_Number ON ChequeBook ([模板文件名称], [支票号码])",
     u"CREATE INDEX IF NOT EXISTS ix_User_Name ON [User] (Name)",
