@@ -24,6 +24,10 @@ int runLibrary(const QStringList& args);
 int runOrder(const QStringList& args);
 int runClip(const QStringList& args);
 int runPaste(const QStringList& args);
+int runPinyin(const QStringList& args);
+// preset tables | list | import (PresetCommand.cpp); "import" hands over to runPresetImport.
+int runPreset(const QStringList& args);
+int runPresetImport(const QStringList& args);
 
 // Loads a template file; the error names the file.
 void loadTemplate(TZqTemplate& t, const QString& path);

@@ -53,7 +53,9 @@ const char* kUsage =
     "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n"
     "       zqbp-batch order TEMPLATE.tpl [--auto] [-o OUT.tpl]\n"
     "       zqbp-batch clip TEMPLATE.tpl NAME... -o BLOCK\n"
-    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n";
+    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n"
+    "       zqbp-batch pinyin TEXT\n"
+    "       zqbp-batch preset tables [-o FILE] | list TABLE [--find TEXT] [-o FILE]\n";
 
 } // namespace
 
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
         {QStringLiteral("order"), zq::cli::runOrder},
         {QStringLiteral("clip"), zq::cli::runClip},
         {QStringLiteral("paste"), zq::cli::runPaste},
+        {QStringLiteral("pinyin"), zq::cli::runPinyin},
+        {QStringLiteral("preset"), zq::cli::runPreset},
         // clang-format on
     };
     const auto it = verbs.find(verb);

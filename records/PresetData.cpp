@@ -425,7 +425,8 @@ QVariant TPresetTable::data(const QModelIndex& index, int role) const
             return v.isNull() ? QVariant() : QVariant(v.toBool() ? QStringLiteral("是") : QStringLiteral("否"));
         return {};
     }
-    if (role == Qt::DisplayRole)
+    // The whole text on hover: a narrow column cuts it short.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return PresetValueText(c, v);
     if (role == Qt::EditRole) {
         if (c.type == ColumnType::Integer || c.type == ColumnType::Autonumber)
@@ -452,6 +453,13 @@ void TPresetFilter::SetFindText(const QString& text)
 {
     m_find = text.trimmed();
     invalidateRowsFilter();
+}
+
+QVariant TPresetFilter::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
 }
 
 bool TPresetFilter::filterAcceptsRow(int row, const QModelIndex&) const

@@ -125,6 +125,8 @@ public:
     // An empty (blank) text removes the filter.
     void SetFindText(const QString& text);
     const QString& FindText() const { return m_find; }
+    // Rows are numbered as shown, not as stored.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
