@@ -147,6 +147,36 @@ TEST_P(PresetTest, UnsafeOrTakenNamesAreRefusedAndNothingChanges)
     EXPECT_EQ(db->columns(QStringLiteral("Account")).size(), 6);
 }
 
+TEST_P(PresetTest, HandMadeListEntriesAreReadSafelyOrRefused)
+{
+    // A table made outside the program under a name with quotes and brackets
+    // is read through the quoting, never as SQL text.
+    const QString odd = s("odd\"] name'");
+    db->createTable(odd,
+                    {{QStringLiteral("sys_id"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY KEY AUTOINCREMENT")},
+                     {s("名称"), QStringLiteral("TEXT"), {}}});
+    db->insert(odd, {{s("名称"), s("中央电视台")}});
+    db->insert(QStringLiteral("CustomTbl"), {{QStringLiteral("TblName"), odd}});
+    TPresetTable t(*db, odd);
+    ASSERT_EQ(t.rowCount(), 1);
+    EXPECT_TRUE(t.RowMatches(0, QStringLiteral("zy")));
+    // Listed but missing, or without the sys_id the rows are kept apart by: a clear error.
+    db->insert(QStringLiteral("CustomTbl"), {{QStringLiteral("TblName"), s("已删除")}});
+    db->createTable(s("无编号"), {{s("名称"), QStringLiteral("TEXT"), {}}});
+    db->insert(QStringLiteral("CustomTbl"), {{QStringLiteral("TblName"), s("无编号")}});
+    EXPECT_THROW(TPresetTable(*db, s("已删除")), Error);
+    try {
+        TPresetTable bad(*db, s("无编号"));
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("sys_id"))) << e.message().toStdString();
+    }
+    // The odd name is dropped as it is named, and only it.
+    DropPresetTable(*db, odd);
+    EXPECT_FALSE(db->tableExists(odd));
+    EXPECT_TRUE(db->tableExists(s("客户")));
+}
+
 TEST_P(PresetTest, TablesAndColumnsAreRenamedAndDroppedWithTheirRows)
 {
     addCustomer("中央电视台", "复兴路11号");
