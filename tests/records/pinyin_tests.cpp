@@ -184,6 +184,34 @@ TEST(CandidateLists, DamagedFileIsRefusedNamingIt)
     }
 }
 
+TEST(CandidateLists, EveryCutOrFlippedByteReadsOrIsRefused)
+{
+    QTemporaryDir dir;
+    const QString file = CandidateListFile(dir.path(), QStringLiteral("T1"));
+    TCandidateLists lists(file, s("默认"));
+    lists.SaveLines({s("中央电视台"), s("中国银行")});
+    lists.Close();
+    const QByteArray whole = readWholeFile(file);
+    auto readsOrRefuses = [&](const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        try {
+            ReadCandidateLists(file);
+        } catch (const Error&) {
+        }
+    };
+    for (qsizetype n = 0; n < whole.size(); ++n) {
+        readsOrRefuses(whole.left(n));
+        for (const char flip : {'\x80', '\xFF'}) {
+            QByteArray b = whole;
+            b[n] = static_cast<char>(b[n] ^ flip);
+            readsOrRefuses(b);
+        }
+    }
+}
+
 TEST(CandidateLists, CharacterOutsideGbkIsReported)
 {
     QTemporaryDir dir;
