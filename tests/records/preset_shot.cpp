@@ -1,9 +1,11 @@
 // Not a test: a picture of the preset-data window with a few rows and a
-// pinyin find applied: zqbp_preset_shot OUT.png [FIND]
+// pinyin find applied: zqbp_preset_shot OUT.png [FIND [LIST.png UPDATE.png]]; the
+// candidate-list dialog and the update question as well when named.
 #include "records/ui/PresetWindows.h"
 
 #include "platform/Fonts.h"
 #include "store/Database.h"
+#include "store/Settings.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -53,6 +55,26 @@ int main(int argc, char** argv)
         QTest::keyClicks(w.edtFind, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("zy"));
         QApplication::processEvents();
         w.grab().save(QString::fromLocal8Bit(argv[1]));
+        if (argc > 4) {
+            TCandidateLists lists(CandidateListFile(dir.path(), QStringLiteral("T1")), QStringLiteral("默认"));
+            lists.SaveLines({QStringLiteral("中央电视台"), QStringLiteral("中国银行"), QStringLiteral("北京饭店"),
+                             QStringLiteral("中原银行郑州分行")});
+            lists.Close();
+            TfrmSelItemFromList list(nullptr, dir.path(), QStringLiteral("T1"), QStringLiteral("默认"), ask);
+            list.show();
+            QTest::keyClicks(list.edtFilter, QStringLiteral("zy"));
+            QApplication::processEvents();
+            list.grab().save(QString::fromLocal8Bit(argv[3]));
+            const Settings settings(dir.filePath(QStringLiteral("config.ini")));
+            const QList<TCustomData> missing = {
+                {QStringLiteral("客户"),
+                 QStringLiteral("1"),
+                 {QStringLiteral("名称=杭州西湖文具有限公司"), QStringLiteral("地址=杭州市西湖区文三路 388 号")}}};
+            TfrmUpdateCustomData update(nullptr, PresetUpdateMessage(missing), settings);
+            update.show();
+            QApplication::processEvents();
+            update.grab().save(QString::fromLocal8Bit(argv[4]));
+        }
     }
     return 0;
 }
