@@ -472,12 +472,13 @@ bool TPresetFilter::filterAcceptsRow(int row, const QModelIndex&) const
 
 // ---------------------------------------------------------------- actions and layouts
 
-TPresetActions PresetActions(TPresetTable::State state, int rowCount, bool selectionMode)
+TPresetActions PresetActions(TPresetTable::State state, int rowCount, bool selectionMode, bool canEdit)
 {
     TPresetActions a;
     const bool browse = state == TPresetTable::State::Browse;
-    a.Add = a.Find = a.Navigate = a.Import = a.Export = a.Grid = a.Tabs = a.Manage = browse;
-    a.Delete = browse && rowCount > 0;
+    a.Find = a.Navigate = a.Export = a.Grid = a.Tabs = browse;
+    a.Add = a.Import = a.Manage = browse && canEdit;
+    a.Delete = browse && canEdit && rowCount > 0;
     a.Select = browse && selectionMode && rowCount > 0;
     a.Save = a.Cancel = !browse;
     return a;

@@ -141,7 +141,9 @@ struct TPresetActions {
          Import = false, Export = false, Grid = false, Tabs = false, Manage = false;
     bool operator==(const TPresetActions&) const = default;
 };
-TPresetActions PresetActions(TPresetTable::State state, int rowCount, bool selectionMode);
+// Without the right to edit (the setting "仅系统管理员能编辑预置数据" for a user
+// who is no administrator) the data can be found, chosen and exported only.
+TPresetActions PresetActions(TPresetTable::State state, int rowCount, bool selectionMode, bool canEdit = true);
 
 // Column order and widths of a table's grid, kept in data folder + table +
 // ".ini" (section named after the table: Count, then ColN = name and

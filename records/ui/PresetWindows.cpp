@@ -347,6 +347,12 @@ void TfrmCustomData::BuildEditor()
 
 QWidget* TfrmCustomData::EditorOf(int column) const { return m_editors.value(column); }
 
+void TfrmCustomData::SetCanEdit(bool on)
+{
+    m_canEdit = on;
+    ShowRecord();
+}
+
 int TfrmCustomData::CurrentRow() const
 {
     const QModelIndex i = grdData->currentIndex();
@@ -375,7 +381,7 @@ void TfrmCustomData::ShowRecord()
             box->setChecked(v.toBool());
         else if (auto* edit = qobject_cast<QLineEdit*>(w))
             edit->setText(v.typeId() == QMetaType::QString ? v.toString() : PresetValueText(m_table->Columns()[c], v));
-        w->setEnabled(row >= 0);
+        w->setEnabled(row >= 0 && m_canEdit);
     }
     m_showing = false;
     UpdateActions();
@@ -384,7 +390,7 @@ void TfrmCustomData::ShowRecord()
 void TfrmCustomData::UpdateActions()
 {
     const TPresetActions a = PresetActions(m_table ? m_table->EditState() : TPresetTable::State::Browse,
-                                           m_table ? m_table->rowCount() : 0, m_selection);
+                                           m_table ? m_table->rowCount() : 0, m_selection, m_canEdit);
     const bool open = m_table != nullptr;
     btnAdd->setEnabled(a.Add && open);
     btnDelete->setEnabled(a.Delete && open);
@@ -404,7 +410,7 @@ void TfrmCustomData::UpdateActions()
 
 void TfrmCustomData::EditorChanged(int column, const QVariant& value)
 {
-    if (m_showing || !m_table)
+    if (m_showing || !m_table || !m_canEdit)
         return;
     if (m_table->EditState() == TPresetTable::State::Browse) {
         const int row = CurrentRow();
@@ -635,20 +641,22 @@ void TfrmCustomData::reject()
     QDialog::reject();
 }
 
-void ShowCustomData(QWidget* parent, Database& db, const QString& dataFolder,
+void ShowCustomData(QWidget* parent, Database& db, const QString& dataFolder, bool canEdit,
                     const std::function<void(const QString& table)>& onImport)
 {
     TWidgetPresetQuestions ask(parent);
     TfrmCustomData w(parent, db, dataFolder, ask, false);
+    w.SetCanEdit(canEdit);
     w.OnImport = onImport;
     w.exec();
 }
 
 std::optional<TPresetRecord> ChooseFromPreset(QWidget* parent, Database& db, const QString& dataFolder,
-                                              const QString& table)
+                                              const QString& table, bool canEdit)
 {
     TWidgetPresetQuestions ask(parent);
     TfrmCustomData w(parent, db, dataFolder, ask, true, table);
+    w.SetCanEdit(canEdit);
     if (w.exec() != QDialog::Accepted)
         return std::nullopt;
     return w.SelectedRecord();

@@ -54,6 +54,9 @@ public:
     // "导入": the spreadsheet import on the open table (connected by the main window).
     std::function<void(const QString& table)> OnImport;
 
+    // Without the right the records are only found, chosen and exported.
+    void SetCanEdit(bool on);
+
     // The chosen record after OK in selection mode.
     TPresetRecord SelectedRecord() const;
     TPresetTable* Table() const { return m_table.get(); }
@@ -107,6 +110,7 @@ private:
     QString m_dataFolder;
     TPresetQuestions& m_ask;
     bool m_selection;
+    bool m_canEdit = true;
     std::unique_ptr<TPresetTable> m_table;
     TPresetFilter m_filter;
     QList<QWidget*> m_editors;
@@ -116,13 +120,15 @@ private:
 };
 
 // The preset-data window in maintenance mode ("预置数据" of the main
-// toolbar); `onImport` opens the spreadsheet import on a table.
-void ShowCustomData(QWidget* parent, Database& db, const QString& dataFolder,
+// toolbar); `onImport` opens the spreadsheet import on a table. `canEdit`:
+// the user may change the data ([Authorized] EditPreData is "OnlyAdmin" and
+// the user is no administrator: false).
+void ShowCustomData(QWidget* parent, Database& db, const QString& dataFolder, bool canEdit,
                     const std::function<void(const QString& table)>& onImport);
 // The window in selection mode on `table`: the record chosen, nothing when
 // cancelled. The chooser SelectFromPreset takes.
 std::optional<TPresetRecord> ChooseFromPreset(QWidget* parent, Database& db, const QString& dataFolder,
-                                              const QString& table);
+                                              const QString& table, bool canEdit);
 
 // "下面这些数据在预置数据里没有，保存吗？" with the message, the check box that
 // writes [Interface] AutoUpdCstmD at once, "是" and "否".

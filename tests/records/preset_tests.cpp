@@ -513,21 +513,25 @@ TEST(PresetWindow, ActionsFollowTheEditState)
     };
     TPresetActions editing;
     editing.Save = editing.Cancel = true;
+    TPresetActions lookOnly = browse(false, true);
+    lookOnly.Add = lookOnly.Import = lookOnly.Manage = false;
     struct Case {
         S state;
         int rows;
-        bool selection;
+        bool selection, canEdit;
         TPresetActions expected;
     } cases[] = {
-        {S::Browse, 0, false, browse(false, false)},
-        {S::Browse, 3, false, browse(true, false)},
-        {S::Browse, 0, true, browse(false, false)},
-        {S::Browse, 3, true, browse(true, true)},
-        {S::Edit, 3, true, editing},
-        {S::Insert, 1, false, editing},
+        {S::Browse, 0, false, true, browse(false, false)},
+        {S::Browse, 3, false, true, browse(true, false)},
+        {S::Browse, 0, true, true, browse(false, false)},
+        {S::Browse, 3, true, true, browse(true, true)},
+        {S::Edit, 3, true, true, editing},
+        {S::Insert, 1, false, true, editing},
+        {S::Browse, 3, true, false, lookOnly}, // no right to edit: find, choose, export
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PresetActions(c.state, c.rows, c.selection), c.expected) << int(c.state) << c.rows << c.selection;
+        EXPECT_EQ(PresetActions(c.state, c.rows, c.selection, c.canEdit), c.expected)
+            << int(c.state) << c.rows << c.selection << c.canEdit;
 }
 
 TEST(PresetWindow, ColumnLayoutRoundTripAndHostileFiles)

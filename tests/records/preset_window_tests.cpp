@@ -146,7 +146,13 @@ TEST_F(PresetWindowTest, SelectionModeHandsBackTheChosenRecord)
 {
     TfrmCustomData w(nullptr, *db, dataFolder(), ask, true, s("客户"));
     EXPECT_TRUE(w.btnSelect->isVisibleTo(&w));
+    // A clerk without the right to edit still finds and chooses.
+    w.SetCanEdit(false);
+    EXPECT_FALSE(w.btnAdd->isEnabled());
+    EXPECT_FALSE(w.btnDelete->isEnabled());
+    EXPECT_FALSE(w.EditorOf(0)->isEnabled());
     QTest::keyClicks(w.edtFind, QStringLiteral("zg"));
+    EXPECT_FALSE(w.EditorOf(0)->isEnabled());
     w.btnSelectClick();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     const TPresetRecord r = w.SelectedRecord();
