@@ -225,13 +225,22 @@ QString PresetValueText(const Column& column, const QVariant& value)
     }
 }
 
+namespace {
+
+// The quick find's test with the find text already trimmed and upper cased.
+bool textMatches(const QString& upperFind, QStringView value, const QString& upperHead)
+{
+    return asciiUpper(value.trimmed()).contains(upperFind) || upperHead.contains(upperFind);
+}
+
+QString upperHead(QStringView value) { return asciiUpper(PyHeadOf(value.trimmed())); }
+
+} // namespace
+
 bool PresetTextMatches(QStringView find, QStringView value)
 {
     const QString f = asciiUpper(find.trimmed());
-    if (f.isEmpty())
-        return true;
-    const QStringView v = value.trimmed();
-    return asciiUpper(v).contains(f) || asciiUpper(PyHeadOf(v)).contains(f);
+    return f.isEmpty() || textMatches(f, value, upperHead(value));
 }
 
 // ---------------------------------------------------------------- TPresetTable
@@ -267,6 +276,7 @@ void TPresetTable::Reload()
     }
     beginResetModel();
     m_rows = std::move(rows);
+    m_heads.clear();
     m_state = State::Browse;
     m_editRow = -1;
     m_saved.clear();
@@ -303,6 +313,8 @@ void TPresetTable::SetField(int column, const QVariant& value)
     if (m_state == State::Browse || column < 0 || column >= m_map.size())
         return;
     m_rows[m_editRow][m_map[column]] = value;
+    if (m_editRow < m_heads.size())
+        m_heads[m_editRow].clear();
     dataChanged(index(m_editRow, column), index(m_editRow, column));
 }
 
@@ -347,6 +359,8 @@ void TPresetTable::Cancel()
     if (m_state == State::Insert) {
         beginRemoveRows({}, m_editRow, m_editRow);
         m_rows.removeAt(m_editRow);
+        if (m_editRow < m_heads.size())
+            m_heads.removeAt(m_editRow);
         m_state = State::Browse;
         m_editRow = -1;
         endRemoveRows();
@@ -354,6 +368,8 @@ void TPresetTable::Cancel()
     }
     if (m_state == State::Edit) {
         m_rows[m_editRow] = m_saved;
+        if (m_editRow < m_heads.size())
+            m_heads[m_editRow].clear();
         const int row = m_editRow;
         m_state = State::Browse;
         m_editRow = -1;
@@ -396,8 +412,19 @@ bool TPresetTable::RowMatches(int row, QStringView find) const
         return true;
     if (row < 0 || row >= m_rows.size() || RowId(row) <= 0)
         return false;
+    const QString f = asciiUpper(find.trimmed());
+    if (f.isEmpty())
+        return true;
+    if (m_heads.size() < m_rows.size())
+        m_heads.resize(m_rows.size());
+    QStringList& heads = m_heads[row];
+    if (heads.size() != m_all.size()) {
+        heads.clear();
+        for (int i = 0; i < m_all.size(); ++i)
+            heads.append(m_all[i].type == ColumnType::Text ? upperHead(m_rows[row][i].toString()) : QString());
+    }
     for (int i = 0; i < m_all.size(); ++i)
-        if (m_all[i].type == ColumnType::Text && PresetTextMatches(find, m_rows[row][i].toString()))
+        if (m_all[i].type == ColumnType::Text && textMatches(f, m_rows[row][i].toString(), heads[i]))
             return true;
     return false;
 }

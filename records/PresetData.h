@@ -116,6 +116,9 @@ private:
     State m_state = State::Browse;
     int m_editRow = -1;
     QVariantList m_saved; // the edited row before the edit
+    // Upper-cased pinyin initials of each row's cells, made when the quick
+    // find first reads the row: typing a find then costs no conversions.
+    mutable QList<QStringList> m_heads;
 };
 
 // The quick find over a TPresetTable.

@@ -272,8 +272,24 @@ TEST_P(PresetTest, QuickFindByTextOrPinyinInitials)
             names.append(f.data(f.index(r, 0), Qt::DisplayRole).toString());
         EXPECT_EQ(names, c.names) << c.find;
     }
+    // A changed record is found by its new text once posted, by its old one after a cancel.
+    auto found = [&](const char* find) {
+        f.SetFindText(s(find));
+        return f.rowCount();
+    };
+    ASSERT_EQ(found("dst"), 1);
+    t.BeginEdit(0);
+    t.SetField(0, s("北京饭店"));
+    t.Cancel();
+    EXPECT_EQ(found("dst"), 1);
+    EXPECT_EQ(found("bjfd"), 0);
+    t.BeginEdit(0);
+    t.SetField(0, s("北京饭店"));
+    t.Post();
+    EXPECT_EQ(found("dst"), 0);
+    EXPECT_EQ(found("bjfd"), 1);
     // A record being inserted stays in sight under a find it does not match.
-    f.SetFindText(QStringLiteral("dst"));
+    f.SetFindText(QStringLiteral("bjfd"));
     t.BeginInsert();
     EXPECT_EQ(f.rowCount(), 2);
 }
