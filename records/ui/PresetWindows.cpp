@@ -111,8 +111,8 @@ TfrmCustomData::TfrmCustomData(QWidget* parent, Database& db, const QString& dat
     menu->addAction(QStringLiteral("删除表"), this, &TfrmCustomData::DropTable);
     menu->addSeparator();
     menu->addAction(QStringLiteral("增加列..."), this, &TfrmCustomData::AddColumn);
-    menu->addAction(QStringLiteral("重命名当前列..."), this, &TfrmCustomData::RenameColumn);
-    menu->addAction(QStringLiteral("删除当前列"), this, &TfrmCustomData::DropColumn);
+    menu->addAction(QStringLiteral("重命名列..."), this, &TfrmCustomData::RenameColumn);
+    menu->addAction(QStringLiteral("删除列..."), this, &TfrmCustomData::DropColumn);
     btnManage->setMenu(menu);
     for (QWidget* w : std::initializer_list<QWidget*>{btnAdd, btnDelete, btnSave, btnCancel})
         bar->addWidget(w);
@@ -591,12 +591,26 @@ void TfrmCustomData::AddColumn()
     OpenTable(table);
 }
 
+std::optional<QString> TfrmCustomData::ChosenColumn(const QString& caption)
+{
+    if (!m_table || m_table->Columns().isEmpty())
+        return std::nullopt;
+    // The grid's current column; a table without rows has none: the user picks one.
+    if (const QModelIndex i = grdData->currentIndex(); i.isValid())
+        return m_table->Columns().value(i.column()).name;
+    QStringList names;
+    for (const Column& c : m_table->Columns())
+        names.append(c.name);
+    const std::optional<int> k = m_ask.ChooseItem(caption, QStringLiteral("列:"), names);
+    return k && *k >= 0 && *k < names.size() ? std::optional(names[*k]) : std::nullopt;
+}
+
 void TfrmCustomData::RenameColumn()
 {
-    const QModelIndex i = grdData->currentIndex();
-    if (!m_table || !i.isValid())
+    const std::optional<QString> chosen = ChosenColumn(QStringLiteral("重命名列"));
+    if (!chosen)
         return;
-    const QString from = m_table->Columns().value(i.column()).name;
+    const QString from = *chosen;
     const std::optional<QString> to = m_ask.InputText(QStringLiteral("重命名列"), QStringLiteral("新列名:"), from);
     if (!to || to->trimmed() == from)
         return;
@@ -607,10 +621,10 @@ void TfrmCustomData::RenameColumn()
 
 void TfrmCustomData::DropColumn()
 {
-    const QModelIndex i = grdData->currentIndex();
-    if (!m_table || !i.isValid())
+    const std::optional<QString> chosen = ChosenColumn(QStringLiteral("删除列"));
+    if (!chosen)
         return;
-    const QString column = m_table->Columns().value(i.column()).name;
+    const QString column = *chosen;
     if (!m_ask.AskYesNo(QStringLiteral("确实删除列“%1”和其中的数据？").arg(column)))
         return;
     const QString table = m_table->Table();

@@ -105,6 +105,8 @@ private:
     void ShowRecord();
     void UpdateActions();
     void Guard(const std::function<void()>& f);
+    // The column a column command works on.
+    std::optional<QString> ChosenColumn(const QString& caption);
 
     Database& m_db;
     QString m_dataFolder;

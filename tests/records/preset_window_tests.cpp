@@ -196,6 +196,15 @@ TEST_F(PresetWindowTest, TablesAndColumnsAreManagedFromTheWindow)
     w.NewTable();
     EXPECT_EQ(w.tabTables->count(), 3);
     EXPECT_EQ(w.CurrentTableName(), s("供应商"));
+    // A table without rows has no current column: the column is picked.
+    ask.inputs = {s("名称")};
+    ask.choice = 0;
+    w.AddColumn();
+    ask.inputs = {s("单位名称")};
+    w.RenameColumn();
+    EXPECT_EQ(w.Table()->Columns().value(0).name, s("单位名称"));
+    w.DropColumn();
+    EXPECT_EQ(w.Table()->columnCount(), 0);
     ask.inputs = {s("供货单位")};
     w.RenameTable();
     EXPECT_EQ(w.CurrentTableName(), s("供货单位"));
