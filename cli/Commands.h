@@ -31,6 +31,10 @@ int runAccounts(const QStringList& args); // ChequeCommands.cpp
 int runCheques(const QStringList& args);
 int runProps(const QStringList& args);
 int runRecords(const QStringList& args);
+int runPinyin(const QStringList& args);
+// preset tables | list | import (PresetCommand.cpp); "import" hands over to runPresetImport.
+int runPreset(const QStringList& args);
+int runPresetImport(const QStringList& args);
 
 // Loads a template file; the error names the file.
 void loadTemplate(TZqTemplate& t, const QString& path);

@@ -17,6 +17,7 @@
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
+#include "records/PresetUse.h"
 #include "records/PrintRecords.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
@@ -164,6 +165,7 @@ int runPrint(const QStringList& args)
         if (QFileInfo::exists(counterFile))
             writeFileAtomic(counters->fileName(), readWholeFile(counterFile));
     }
+    QList<QList<TCustomData>> presetData; // the bound values of each page
     auto page = [&](const std::vector<TZqNameValueLine>& lines) {
         PrepareBill(t, lines);
         if (counters) {
@@ -182,6 +184,8 @@ int runPrint(const QStringList& args)
             if (const QString problem = t.Item(i)->PrintProblem(); !problem.isEmpty())
                 throw Error(problem);
         para.Pages.append(t.GetItemValues());
+        if (library)
+            presetData.append(CollectCustomData(t));
         if (counters)
             counters->RecordPrinted(t, today);
     };
@@ -232,6 +236,13 @@ int runPrint(const QStringList& args)
             err(QStringLiteral("提示：%1\n").arg(e.message().simplified()));
         }
         SavePrintRecords(dataFolder(), *db, record, para.Pages);
+        // The pages are out: their new bound values go into the preset data
+        // when the setting says so (nobody is there to be asked).
+        int added = 0;
+        for (const QList<TCustomData>& data : presetData)
+            added += AutoUpdatePreset(*db, data, settings, nullptr);
+        if (added > 0)
+            out(QStringLiteral("已在预置数据中增加 %1 条记录\n").arg(added));
     }
     return 0;
 }

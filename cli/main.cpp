@@ -65,7 +65,9 @@ const char* kUsage =
     "                  | void ID... | remove ID...\n"
     "       zqbp-batch props TEMPLATE.tpl ITEM [--set CAPTION=TEXT]... [-o OUT.tpl]\n"
     "       zqbp-batch records list --template ID|PATH [--from DATE] [--to DATE] [--user NAME]\n"
-    "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID\n";
+    "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID\n"
+    "       zqbp-batch pinyin TEXT\n"
+    "       zqbp-batch preset tables [-o FILE] | list TABLE [--find TEXT] [-o FILE]\n";
 
 } // namespace
 
@@ -110,6 +112,8 @@ int main(int argc, char** argv)
         {QStringLiteral("cheques"), zq::cli::runCheques},
         {QStringLiteral("props"), zq::cli::runProps},
         {QStringLiteral("records"), zq::cli::runRecords},
+        {QStringLiteral("pinyin"), zq::cli::runPinyin},
+        {QStringLiteral("preset"), zq::cli::runPreset},
         // clang-format on
     };
     const auto it = verbs.find(verb);

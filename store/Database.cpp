@@ -802,29 +802,36 @@ void Database::rollback()
     connection().rollback();
 }
 
+QString Database::columnDefinition(const ColumnDecl& c) const
+{
+    const QString name = quoteName(c.name);
+    if (!m_server)
+        return QStringLiteral("%1 %2 %3").arg(name, c.type, c.extra).trimmed();
+    const Column col = columnOfDeclaredType(c.name, c.type, c.extra.contains(u"PRIMARY KEY", Qt::CaseInsensitive));
+    QString def = name + u' ' + server::columnType(col, name, c.extra.contains(u"NOCASE", Qt::CaseInsensitive));
+    if (c.extra.contains(u"NOT NULL", Qt::CaseInsensitive))
+        def += QStringLiteral(" NOT NULL");
+    static const QRegularExpression byDefault(QStringLiteral("DEFAULT\\s+(\\S+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = byDefault.match(c.extra); m.hasMatch())
+        def += QStringLiteral(" DEFAULT ")
+               + (col.type == ColumnType::Boolean
+                      ? (m.captured(1) == u"0" ? QStringLiteral("false") : QStringLiteral("true"))
+                      : m.captured(1));
+    return def;
+}
+
 void Database::createTable(const QString& table, const QList<ColumnDecl>& columns)
 {
     QStringList defs;
-    for (const ColumnDecl& c : columns) {
-        const QString name = quoteName(c.name);
-        if (!m_server) {
-            defs.append(QStringLiteral("%1 %2 %3").arg(name, c.type, c.extra).trimmed());
-            continue;
-        }
-        const Column col = columnOfDeclaredType(c.name, c.type, c.extra.contains(u"PRIMARY KEY", Qt::CaseInsensitive));
-        QString def = name + u' ' + server::columnType(col, name, c.extra.contains(u"NOCASE", Qt::CaseInsensitive));
-        if (c.extra.contains(u"NOT NULL", Qt::CaseInsensitive))
-            def += QStringLiteral(" NOT NULL");
-        static const QRegularExpression byDefault(QStringLiteral("DEFAULT\\s+(\\S+)"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        if (const auto m = byDefault.match(c.extra); m.hasMatch())
-            def += QStringLiteral(" DEFAULT ")
-                   + (col.type == ColumnType::Boolean
-                          ? (m.captured(1) == u"0" ? QStringLiteral("false") : QStringLiteral("true"))
-                          : m.captured(1));
-        defs.append(def);
-    }
+    for (const ColumnDecl& c : columns)
+        defs.append(columnDefinition(c));
     exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteName(table), defs.join(QStringLiteral(", "))));
+}
+
+void Database::addColumn(const QString& table, const ColumnDecl& column)
+{
+    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteName(table), columnDefinition(column)));
 }
 
 void Database::createSchema(bool withAdministrator)

@@ -149,6 +149,8 @@ public:
     // Whether the database holds no table and no view.
     bool isEmpty();
     void createTable(const QString& table, const QList<ColumnDecl>& columns);
+    // ALTER TABLE ... ADD COLUMN, in the same notation as createTable.
+    void addColumn(const QString& table, const ColumnDecl& column);
 
     // Problems with the tables, columns and the view the system needs, one
     // line each; empty when the schema is sound.
@@ -208,6 +210,7 @@ private:
     void reopenWhenLost();
     void run(QSqlQuery& q, const QString& sql);
     void createSchema(bool withAdministrator);
+    QString columnDefinition(const ColumnDecl& c) const;
     QVariant bound(const QVariant& value) const;
     void openServer();
 
