@@ -24,6 +24,9 @@ int runLibrary(const QStringList& args);
 int runOrder(const QStringList& args);
 int runClip(const QStringList& args);
 int runPaste(const QStringList& args);
+int runBatch(const QStringList& args);
+// "preset import TABLE SHEET ...": the preset dispatcher hands it the arguments after "import".
+int runPresetImport(const QStringList& args);
 
 // Loads a template file; the error names the file.
 void loadTemplate(TZqTemplate& t, const QString& path);

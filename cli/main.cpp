@@ -53,7 +53,8 @@ const char* kUsage =
     "                  | remove PATH|ID | export PATH|ID -o FILE.tpl | find WORDS... | tidy\n"
     "       zqbp-batch order TEMPLATE.tpl [--auto] [-o OUT.tpl]\n"
     "       zqbp-batch clip TEMPLATE.tpl NAME... -o BLOCK\n"
-    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n";
+    "       zqbp-batch paste TEMPLATE.tpl BLOCK [--at X,Y] -o OUT.tpl\n"
+    "       zqbp-batch batch TEMPLATE SHEET [--sheet N] [--rule ITEM=VALUE]... [--match-headings] [--printer NAME | -o OUT.pdf] [--user NAME]\n";
 
 } // namespace
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv)
         {QStringLiteral("order"), zq::cli::runOrder},
         {QStringLiteral("clip"), zq::cli::runClip},
         {QStringLiteral("paste"), zq::cli::runPaste},
+        {QStringLiteral("batch"), zq::cli::runBatch},
+        {QStringLiteral("preset-import"), zq::cli::runPresetImport}, // TEMPORARY until the preset verbs land
         // clang-format on
     };
     const auto it = verbs.find(verb);
