@@ -107,10 +107,13 @@ TRuleTable::TRuleTable(const QString& captionHeading, QWidget* parent) : QWidget
 {
     m_table = new QTableWidget(0, 2, this);
     m_table->setHorizontalHeaderLabels({captionHeading, QStringLiteral("数据")});
+    // Item names are short but many: a caption column with room to breathe, the value filling the rest.
+    m_table->horizontalHeader()->setMinimumSectionSize(140);
+    m_table->setStyleSheet(QStringLiteral("QTableWidget::item { padding-left: 6px; }"));
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_table->verticalHeader()->setVisible(false);
-    m_table->verticalHeader()->setDefaultSectionSize(28);
+    m_table->verticalHeader()->setDefaultSectionSize(30);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
