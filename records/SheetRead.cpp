@@ -367,7 +367,8 @@ TWorkbook ReadXlsx(QByteArrayView bytes)
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isStartElement() && xml.name() == u"Relationship")
-                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), xml.attributes().value(QLatin1String("Target")).toString());
+                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
+                               xml.attributes().value(QLatin1String("Target")).toString());
         }
         checkXml(xml, relPart);
     }
@@ -389,7 +390,8 @@ TWorkbook ReadXlsx(QByteArrayView bytes)
                     if (a.name() == u"id") // r:id, whatever the prefix
                         id = a.value().toString();
                 if (!targets.contains(id))
-                    throw Error(QStringLiteral("工作簿中工作表“%1”的位置缺失").arg(xml.attributes().value(QLatin1String("name")).toString()));
+                    throw Error(QStringLiteral("工作簿中工作表“%1”的位置缺失")
+                                    .arg(xml.attributes().value(QLatin1String("name")).toString()));
                 sheets.append({xml.attributes().value(QLatin1String("name")).toString(), partName(targets.value(id))});
             }
         }
