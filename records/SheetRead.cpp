@@ -9,14 +9,22 @@
 #include "base/Gbk.h"
 #include "base/NumberText.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <freexl.h>
 #include <zip.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace zq {
@@ -412,7 +420,9 @@ TWorkbook ReadXlsx(QByteArrayView bytes)
 
 // ---- .xls -----------------------------------------------------------------
 
-TWorkbook ReadXls(const QString& path)
+namespace {
+
+TWorkbook readXlsHere(const QString& path)
 {
     const void* handle = nullptr;
     struct Closer {
@@ -447,7 +457,8 @@ TWorkbook ReadXls(const QString& path)
         unsigned short columns = 0;
         if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
             throw Error(QStringLiteral("工作簿已损坏：无法读取第 %1 个工作表").arg(s + 1));
-        CheckSheetSize(rows, columns);
+        // The format caps a sheet at 65536 rows of 256 columns; only the cells
+        // that hold something count against the limits.
         for (unsigned int r = 0; r < rows; ++r)
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;
@@ -474,6 +485,121 @@ TWorkbook ReadXls(const QString& path)
             }
         book.Sheets.append(std::move(sheet));
     }
+    return book;
+}
+
+// How long a workbook may take to read before it is taken for a damaged one.
+constexpr int kXlsSeconds = 120;
+
+void writeAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+} // namespace
+
+// freexl reads past its buffers on some damaged files (found by fuzzing: a
+// string longer than its record is converted from the stack). It therefore
+// reads in a child process that hands back the cells: a file that makes it
+// crash, or hang, is refused like any damaged file and the program goes on.
+TWorkbook ReadXls(const QString& path)
+{
+    const QString damaged = QStringLiteral("不是有效的 .xls 工作簿（文件已损坏）");
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw Error(QStringLiteral("无法读取工作簿：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw Error(QStringLiteral("无法读取工作簿：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            try {
+                const TWorkbook book = readXlsHere(path);
+                out << quint8(1) << qint32(book.Sheets.size());
+                for (const TSheet& sheet : book.Sheets) {
+                    out << sheet.Name << qint32(sheet.UsedRows()) << qint32(sheet.UsedColumns());
+                    for (int r = 0; r < sheet.UsedRows(); ++r)
+                        for (int c = 0; c < sheet.UsedColumns(); ++c)
+                            out << sheet.Cell(r, c);
+                }
+            } catch (const Error& e) {
+                out << quint8(0) << e.message();
+            }
+        }
+        writeAll(fds[1], bytes);
+        ::_exit(0); // nothing of the parent's (files, database, windows) is touched on the way out
+    }
+    ::close(fds[1]);
+    QByteArray bytes;
+    bool timedOut = false;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const qint64 left = qint64(kXlsSeconds) * 1000 - clock.elapsed();
+        const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        char buf[65536];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buf, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut)
+        throw Error(QStringLiteral("读取工作簿超过 %1 秒，文件可能已损坏").arg(kXlsSeconds));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw Error(damaged);
+    QDataStream in(bytes);
+    quint8 ok = 0;
+    in >> ok;
+    if (!ok) {
+        QString message;
+        in >> message;
+        throw Error(in.status() == QDataStream::Ok ? message : damaged);
+    }
+    qint32 count = 0;
+    in >> count;
+    TWorkbook book;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        TSheet sheet;
+        qint32 rows = 0, columns = 0;
+        in >> sheet.Name >> rows >> columns;
+        CheckSheetSize(rows, columns);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                QString text;
+                in >> text;
+                sheet.SetCell(r, c, text);
+            }
+        book.Sheets.append(std::move(sheet));
+    }
+    if (in.status() != QDataStream::Ok || book.Sheets.size() != count)
+        throw Error(damaged);
     return book;
 }
 
