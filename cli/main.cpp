@@ -93,7 +93,6 @@ int main(int argc, char** argv)
         {QStringLiteral("clip"), zq::cli::runClip},
         {QStringLiteral("paste"), zq::cli::runPaste},
         {QStringLiteral("batch"), zq::cli::runBatch},
-        {QStringLiteral("preset-import"), zq::cli::runPresetImport}, // TEMPORARY until the preset verbs land
         // clang-format on
     };
     const auto it = verbs.find(verb);
