@@ -156,9 +156,12 @@ TEST(SheetRead, HostileFilesAreRefusedWithAMessage)
     } cases[] = {
         {"page.xls", "<html><body><table><tr><td>1</td></tr></table></body></html>", "不是有效的 .xls 工作簿"},
         {"cut.xls", xls.left(1536), "不是有效的 .xls 工作簿"},
-        // A string longer than its record: the reader library reads past its buffer (found by fuzzing).
+        // Damaged so that the reader library reads past its buffers (found by fuzzing): refused however
+        // far the library gets before it trips.
         {"overread.xls", readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/tests/records/data/overread.xls")),
          "不是有效的 .xls 工作簿"},
+        {"heap-overflow.xls", readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/tests/records/data/heap-overflow.xls")),
+         "工作簿"},
         {"empty.xls", QByteArray(), "不是有效的 .xls 工作簿"},
         {"cut.xlsx", xlsxOf(kSheet1).left(300), "不是有效的 .xlsx 工作簿"},
         {"text.xlsx", "PK not really", "不是有效的 .xlsx 工作簿"},
