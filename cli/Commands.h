@@ -34,6 +34,8 @@ int runRecords(const QStringList& args);
 int runPinyin(const QStringList& args);
 // preset tables | list | import (PresetCommand.cpp); "import" hands over to runPresetImport.
 int runPreset(const QStringList& args);
+int runBatch(const QStringList& args);
+// "preset import TABLE SHEET ...": the preset dispatcher hands it the arguments after "import".
 int runPresetImport(const QStringList& args);
 
 // Loads a template file; the error names the file.

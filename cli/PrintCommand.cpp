@@ -4,7 +4,7 @@
 // print does; a loose .tpl file records nothing.
 #include "Commands.h"
 
-#include "app/SerialCounters.h"
+#include "PrintTarget.h"
 #include "app/Users.h"
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
@@ -19,28 +19,18 @@
 #include "print/ZqPrinters.h"
 #include "records/PresetUse.h"
 #include "records/PrintRecords.h"
+#include "records/BillPages.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 
 using namespace zq;
 
 namespace zq::cli {
 
-namespace {
-
-// A template of the data folder's library.
-struct LibraryTemplate {
-    QString Id, FileName, Name;
-    bool IsChequeTemplate = false;
-};
-
-// A .tpl file or any existing file is loose; anything else names a template
-// of the data folder's library by its id or its path ("银行票据/转账支票").
 std::optional<LibraryTemplate> libraryTemplate(const QString& arg)
 {
     const QFileInfo f(arg);
@@ -71,7 +61,6 @@ std::optional<LibraryTemplate> libraryTemplate(const QString& arg)
     return t;
 }
 
-// The user the records are stamped with: the one named, else the first administrator.
 QString recordUser(Database& db, const QString& named)
 {
     if (!named.isEmpty()) {
@@ -86,7 +75,32 @@ QString recordUser(Database& db, const QString& named)
     throw Error(QStringLiteral("数据库中没有系统管理员，请用 --user 指定打印记录的用户"));
 }
 
-} // namespace
+void choosePrinter(zqp::TZqBPPrtPara& para, const QString& printer, const QString& output)
+{
+    zqp::TZqPrinter& printers = zqp::ZqPrinter();
+    if (!output.isEmpty()) {
+        para.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
+        para.OutputFile = output;
+    } else if (!printer.isEmpty()) {
+        const std::optional<QString> p = printers.FindPrinter(printer);
+        if (!p)
+            throw Error(QStringLiteral("没有名为“%1”的打印机").arg(printer));
+        para.PrinterName = *p;
+    } else if (!printers.FindPrinter(para.PrinterName)) {
+        para.PrinterName = printers.GetDefaultPrinterName();
+        if (para.PrinterName.isEmpty())
+            throw Error(QStringLiteral("没有设置打印机，也没有默认打印机：请用 --printer 或 -o 指定"));
+    }
+    if (para.PrinterName == QString::fromUtf16(zqp::kPdfTarget) && para.OutputFile.isEmpty())
+        throw Error(QStringLiteral("打印到PDF文件时请用 -o 指定文件名"));
+    if (para.Orientation == -1 || para.FeedPosition == -1) {
+        err(QStringLiteral("提示：打印方案未设置打印方向或进纸位置，按正向、靠左打印\n"));
+        if (para.Orientation == -1)
+            para.Orientation = 1;
+        if (para.FeedPosition == -1)
+            para.FeedPosition = 0;
+    }
+}
 
 int runPrint(const QStringList& args)
 {
@@ -153,10 +167,6 @@ int runPrint(const QStringList& args)
     }
     // Each page of a library template takes the next serial numbers, as a
     // fresh bill in the program does, unless its VALUES give them.
-    // Serial numbers are counted on a copy of the counters; the copy replaces
-    // "<id>.ini" only once the pages are out, so a refused print uses no number.
-    std::optional<QTemporaryDir> counterDir;
-    std::optional<SerialCounters> counters;
     const QString counterFile = tf.path() + u'/' + tf.completeBaseName() + QStringLiteral(".ini");
     const QDate today = serialToDateTime(zq::clock().now()).date();
     if (library) {
@@ -166,23 +176,13 @@ int runPrint(const QStringList& args)
             writeFileAtomic(counters->fileName(), readWholeFile(counterFile));
     }
     QList<QList<TCustomData>> presetData; // the bound values of each page
+    TPageNumbering numbering(library ? counterFile : QString(), serialToDateTime(zq::clock().now()).date());
     auto page = [&](const std::vector<TZqNameValueLine>& lines) {
         PrepareBill(t, lines);
-        if (counters) {
-            bool changed = false;
-            for (TZqSNEdit* sn : SerialItems(t))
-                if (std::none_of(lines.begin(), lines.end(),
-                                 [&](const TZqNameValueLine& l) { return sameTextAscii(l.Name, sn->Name()); })) {
-                    sn->SetValue(counters->NextNumber(*sn, today));
-                    changed = true;
-                }
-            if (changed)
-                t.EvaluateAll();
-        }
-        // Never print wrong paper: a value an item cannot print stops the run before any page.
-        for (int i = 0; i < t.ItemCount(); ++i)
-            if (const QString problem = t.Item(i)->PrintProblem(); !problem.isEmpty())
-                throw Error(problem);
+        numbering.FinishPage(t, [&](const QString& name) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const TZqNameValueLine& l) { return sameTextAscii(l.Name, name); });
+        });
         para.Pages.append(t.GetItemValues());
         if (library)
             presetData.append(CollectCustomData(t));
@@ -201,32 +201,8 @@ int runPrint(const QStringList& args)
 
     zqp::TZqPrintSession session(para);
     session.Prepare();
-    zqp::TZqPrinter& printers = zqp::ZqPrinter();
-    if (!output.isEmpty()) {
-        para.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
-        para.OutputFile = output;
-    } else if (!printer.isEmpty()) {
-        const std::optional<QString> p = printers.FindPrinter(printer);
-        if (!p)
-            throw Error(QStringLiteral("没有名为“%1”的打印机").arg(printer));
-        para.PrinterName = *p;
-    } else if (!printers.FindPrinter(para.PrinterName)) {
-        para.PrinterName = printers.GetDefaultPrinterName();
-        if (para.PrinterName.isEmpty())
-            throw Error(QStringLiteral("没有设置打印机，也没有默认打印机：请用 --printer 或 -o 指定"));
-    }
-    if (para.PrinterName == QString::fromUtf16(zqp::kPdfTarget) && para.OutputFile.isEmpty())
-        throw Error(QStringLiteral("打印到PDF文件时请用 -o 指定文件名"));
-    if (para.Orientation == -1 || para.FeedPosition == -1) {
-        err(QStringLiteral("提示：打印方案未设置打印方向或进纸位置，按正向、靠左打印\n"));
-        if (para.Orientation == -1)
-            para.Orientation = 1;
-        if (para.FeedPosition == -1)
-            para.FeedPosition = 0;
-    }
+    choosePrinter(para, printer, output);
     session.Print();
-    if (counters && QFileInfo::exists(counters->fileName()))
-        writeFileAtomic(counterFile, readWholeFile(counters->fileName()));
     out(QStringLiteral("已打印 %1 页 × %2 份到 %3\n").arg(para.Pages.size()).arg(copies).arg(para.PrinterName));
     if (db) {
         // Pages an earlier failure kept go first, so the records stay in print order.
@@ -244,6 +220,9 @@ int runPrint(const QStringList& args)
         if (added > 0)
             out(QStringLiteral("已在预置数据中增加 %1 条记录\n").arg(added));
     }
+    if (db)
+        RecordPrintedPages(dataFolder(), *db, record, para.Pages, numbering,
+                           [](const QString& note) { err(QStringLiteral("提示：%1\n").arg(note)); });
     return 0;
 }
 

@@ -67,7 +67,8 @@ const char* kUsage =
     "       zqbp-batch records list --template ID|PATH [--from DATE] [--to DATE] [--user NAME]\n"
     "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID\n"
     "       zqbp-batch pinyin TEXT\n"
-    "       zqbp-batch preset tables [-o FILE] | list TABLE [--find TEXT] [-o FILE]\n";
+    "       zqbp-batch preset tables [-o FILE] | list TABLE [--find TEXT] [-o FILE]\n"
+    "       zqbp-batch batch TEMPLATE SHEET [--sheet N] [--rule ITEM=VALUE]... [--match-headings] [--printer NAME | -o OUT.pdf] [--user NAME]\n";
 
 } // namespace
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
         {QStringLiteral("records"), zq::cli::runRecords},
         {QStringLiteral("pinyin"), zq::cli::runPinyin},
         {QStringLiteral("preset"), zq::cli::runPreset},
+        {QStringLiteral("batch"), zq::cli::runBatch},
         // clang-format on
     };
     const auto it = verbs.find(verb);

@@ -180,10 +180,16 @@ QString TZqPrintSession::PrintProblem()
 void TZqPrintSession::Print()
 {
     const Job job = PlanJob();
-    PrintJob(job);
+    m_printedPages = 0;
+    try {
+        PrintJob(job);
+    } catch (...) {
+        m_printedPages = 0; // an aborted job puts nothing on paper
+        throw;
+    }
     m_printed = true;
     if (OnPrintFinish)
-        OnPrintFinish(m_para.Pages);
+        OnPrintFinish(m_printedPages == PageCount() ? m_para.Pages : m_para.Pages.first(m_printedPages));
 }
 
 namespace {
@@ -316,15 +322,24 @@ void TZqPrintSession::PrintJob(const Job& job)
         dc.setMapping(map);
         m_surface.PrintTo(dc, job.off.dx, job.off.dy, false);
     };
+    // Whether to go on after the page: the hook may stop the run.
+    const int total = m_para.Copies * PageCount();
+    auto goOn = [&](int copy, int i) {
+        m_printedPages = copy > 0 ? PageCount() : i + 1;
+        return !OnPagePrinted || OnPagePrinted(copy * PageCount() + i + 1, total);
+    };
     try {
-        for (int copy = 0; copy < m_para.Copies; ++copy) {
+        bool stopped = false;
+        for (int copy = 0; copy < m_para.Copies && !stopped; ++copy) {
             if (PageCount() > 1) {
-                for (int i = 0; i < PageCount(); ++i) {
+                for (int i = 0; i < PageCount() && !stopped; ++i) {
                     ShowPage(i);
                     printPage();
+                    stopped = !goOn(copy, i);
                 }
             } else {
                 printPage();
+                stopped = !goOn(copy, 0);
             }
         }
     } catch (...) {

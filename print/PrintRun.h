@@ -90,6 +90,14 @@ public:
     void Print();
 
     std::function<void(const QList<TZqPage>&)> OnPrintFinish;
+    // Called after each page is spooled with the pages spooled so far and in
+    // all (copies counted); returning false stops the run there. The pages
+    // already spooled are finished as a whole job and are what OnPrintFinish
+    // reports (a page counts once whatever its copies), so a long run can be
+    // cancelled without losing the record of what is on paper.
+    std::function<bool(int done, int total)> OnPagePrinted;
+    // How many pages of the list the last Print put on paper.
+    int PrintedPages() const { return m_printedPages; }
 
 private:
     struct Job {
@@ -111,6 +119,7 @@ private:
     std::unique_ptr<TZqTemplate> m_parsedFormat;
     QByteArray m_parsedFrom;
     int m_page = 0;
+    int m_printedPages = 0;
     bool m_printed = false;
 };
 

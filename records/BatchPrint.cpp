@@ -1,0 +1,152 @@
+#include "BatchPrint.h"
+
+#include "base/Error.h"
+#include "model/NameValues.h"
+#include "model/ZqTemplate.h"
+#include "store/DataFolder.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace zq {
+
+TRowRange SheetRowRange(const TSheet& sheet)
+{
+    TRowRange range{0, sheet.UsedRows() - 1};
+    const int used = sheet.UsedRows();
+    for (int r = 0; r < used; ++r) {
+        const QString mark = sheet.Cell(r, 0).trimmed().toUpper();
+        if (mark == u"{BEGIN}")
+            range.First = r + 1;
+        else if (mark == u"{END}")
+            range.Last = r - 1;
+    }
+    return range;
+}
+
+QStringList SheetPickList(const TSheet& sheet)
+{
+    QStringList list;
+    const int used = sheet.UsedColumns();
+    for (int c = 0; c < used; ++c)
+        list.append(QStringLiteral("%1|%2").arg(c + 1, 2, 10, QLatin1Char('0')).arg(sheet.Cell(0, c)));
+    return list;
+}
+
+std::optional<int> RuleColumn(const QString& value, int usedColumns)
+{
+    const QString v = value.trimmed();
+    const qsizetype bar = v.indexOf(u'|');
+    if (bar < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int n = v.left(bar).toInt(&ok); // decimal; 0 when it is not a number
+    if (!ok || n < 1 || n > usedColumns)
+        return std::nullopt;
+    return n - 1;
+}
+
+std::optional<QString> BatchRuleValue(const QString& value, const TSheet& sheet, int row)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return std::nullopt;
+    if (const std::optional<int> c = RuleColumn(v, sheet.UsedColumns()))
+        return sheet.Cell(row, *c);
+    return v;
+}
+
+QStringList BatchItemNames(const TZqTemplate& t)
+{
+    QStringList names;
+    for (int i = 0; i < t.ItemCount(); ++i) {
+        const int kind = t.Item(i)->Kind();
+        if ((kind >= itEdit && kind <= itBarcod) || (kind >= itPassword && kind <= itSNEdit))
+            names.append(t.Item(i)->Name());
+    }
+    return names;
+}
+
+int MatchHeadings(QList<TRule>& rules, const TSheet& sheet)
+{
+    const QStringList picks = SheetPickList(sheet);
+    int set = 0;
+    for (TRule& rule : rules)
+        for (int c = 0; c < picks.size(); ++c)
+            if (const QString heading = sheet.Cell(0, c).trimmed(); !heading.isEmpty() && heading == rule.Caption) {
+                rule.Value = picks[c];
+                ++set;
+                break;
+            }
+    return set;
+}
+
+zqp::TZqPage BatchPage(const TSheet& sheet, const QList<TRule>& rules, int row)
+{
+    zqp::TZqPage page;
+    for (const TRule& rule : rules)
+        if (const std::optional<QString> v = BatchRuleValue(rule.Value, sheet, row)) {
+            TZqItemValue value;
+            value.Name = rule.Caption;
+            value.Value = *v;
+            page.append(value);
+        }
+    return page;
+}
+
+TBatchPrint::TBatchPrint(const QString& dataFolder, const QString& templateId, const QString& userName,
+                         const QDate& today)
+    : m_dataFolder(dataFolder), m_today(today)
+{
+    m_ctx.TemplateId = templateId;
+    m_ctx.UserName = userName;
+    const QDir folder(dataFolder);
+    m_para.IniFileName = folder.filePath(QString::fromUtf16(kSettingsFileName));
+    m_para.TemplateFileName = folder.filePath(templateId + QStringLiteral(".tpl"));
+    m_para.FormatFileName = folder.filePath(templateId + QStringLiteral(".sch"));
+}
+
+void TBatchPrint::BuildPages(const TSheet& sheet, const QList<TRule>& rules)
+{
+    m_para.Pages.clear();
+    const TRowRange range = SheetRowRange(sheet);
+    if (range.Count() == 0)
+        throw Error(QStringLiteral("未发现需要打印的数据！"));
+    TZqTemplate t;
+    try {
+        t.LoadFromFile(m_para.TemplateFileName);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("打开文件失败：\n%1").arg(e.message()));
+    }
+    PrepareBill(t, {});
+    m_numbering.emplace(QDir(m_dataFolder).filePath(m_ctx.TemplateId + QStringLiteral(".ini")), m_today);
+    QList<zqp::TZqPage> pages;
+    pages.reserve(range.Count());
+    for (int r = range.First; r <= range.Last; ++r) {
+        zqp::TZqPage page = BatchPage(sheet, rules, r);
+        try {
+            // The bill this page prints, checked now: a value an item refuses
+            // stops the run naming the row, before any paper.
+            t.SetItemValues(page);
+            t.EvaluateAll();
+            QSet<QString> given;
+            for (const TZqItemValue& v : page)
+                given.insert(v.Name);
+            page.append(m_numbering->FinishPage(t, [&](const QString& name) { return given.contains(name); }));
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("第 %1 行：%2").arg(r + 1).arg(e.message()));
+        }
+        pages.append(std::move(page));
+    }
+    m_para.Pages = std::move(pages);
+}
+
+void TBatchPrint::Finished(Database& db, const QList<zqp::TZqPage>& printed,
+                           const std::function<void(const QString&)>& note)
+{
+    if (!m_numbering)
+        return;
+    RecordPrintedPages(m_dataFolder, db, m_ctx, printed, *m_numbering, note);
+}
+
+} // namespace zq

@@ -1,0 +1,625 @@
+// The three spreadsheet readers. Whatever the file holds, the result is text
+// cells: numbers as their shortest text, dates as "yyyy-mm-dd", so that the
+// same sheet saved as .xls, .xlsx or .csv gives the same cells.
+#include "Sheet.h"
+
+#include "base/AtomicFile.h"
+#include "base/DateSerial.h"
+#include "base/Error.h"
+#include "base/Gbk.h"
+#include "base/NumberText.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <freexl.h>
+#include <zip.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace zq {
+namespace {
+
+// A part of an .xlsx larger than this is refused: a small file that inflates
+// to gigabytes must not fill the memory.
+constexpr zip_uint64_t kMaxPartBytes = 256u * 1024 * 1024;
+
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// A date serial as the readers show it: the day, and the time only when there is one.
+QString dateText(double serial)
+{
+    const QDateTime dt = serialToDateTime(serial);
+    if (!dt.isValid())
+        return numberToText(serial);
+    if (dt.time() == QTime(0, 0))
+        return dt.toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// ---- .csv -----------------------------------------------------------------
+
+} // namespace
+
+TWorkbook ReadCsv(QByteArrayView bytes)
+{
+    const QString text = decodeTextFile(bytes);
+    TSheet sheet;
+    sheet.Name = QStringLiteral("Sheet1");
+    int row = 0, column = 0;
+    QString cell;
+    bool quoted = false, any = false;
+    auto endCell = [&] {
+        sheet.SetCell(row, column, cell);
+        cell.clear();
+        ++column;
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text[i];
+        any = true;
+        if (quoted) {
+            if (ch == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') {
+                    cell += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cell += ch;
+            }
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u',') {
+            endCell();
+        } else if (ch == u'\n' || ch == u'\r') {
+            if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            endCell();
+            ++row;
+            column = 0;
+            any = false;
+        } else {
+            cell += ch;
+        }
+    }
+    if (any)
+        endCell();
+    TWorkbook book;
+    book.Sheets.append(std::move(sheet));
+    return book;
+}
+
+namespace {
+
+// ---- .xlsx ----------------------------------------------------------------
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+
+class XlsxPackage {
+public:
+    explicit XlsxPackage(QByteArrayView bytes)
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        if (src) {
+            m_zip.reset(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error));
+            if (!m_zip)
+                zip_source_free(src);
+        }
+        zip_error_fini(&error);
+        if (!m_zip)
+            throw Error(QStringLiteral("不是有效的 .xlsx 工作簿（文件已损坏，或有密码保护）"));
+    }
+
+    bool Has(const QString& name) const { return zip_name_locate(m_zip.get(), name.toUtf8().constData(), 0) >= 0; }
+
+    QByteArray Read(const QString& name) const
+    {
+        const QByteArray n = name.toUtf8();
+        zip_file_t* f = zip_fopen(m_zip.get(), n.constData(), 0);
+        if (!f)
+            throw Error(QStringLiteral("工作簿缺少“%1”或已损坏").arg(name));
+        QByteArray data;
+        char buf[65536];
+        zip_int64_t got = 0;
+        while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
+            if (zip_uint64_t(data.size()) + zip_uint64_t(got) > kMaxPartBytes) {
+                zip_fclose(f);
+                throw Error(QStringLiteral("工作簿中的“%1”太大").arg(name));
+            }
+            data.append(buf, got);
+        }
+        zip_fclose(f);
+        if (got < 0)
+            throw Error(QStringLiteral("工作簿中的“%1”已损坏").arg(name));
+        return data;
+    }
+
+private:
+    std::unique_ptr<zip_t, ZipCloser> m_zip;
+};
+
+void checkXml(const QXmlStreamReader& xml, const QString& part)
+{
+    if (xml.hasError())
+        throw Error(QStringLiteral("工作簿中的“%1”已损坏：%2").arg(part, xml.errorString()));
+}
+
+// The text of an <si> or <is> element: its <t> and the <t> of its runs, not
+// the phonetic guides (<rPh>).
+QString richText(QXmlStreamReader& xml)
+{
+    const QString end = xml.name().toString();
+    QString text;
+    int phonetic = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"rPh")
+                ++phonetic;
+            else if (xml.name() == u"t" && !phonetic)
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"rPh")
+                --phonetic;
+            else if (xml.name() == end)
+                break;
+        }
+    }
+    return text;
+}
+
+// Built-in number formats that show a date or time.
+bool builtinDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A custom format shows a date when it holds y, m, d, h or s outside quotes,
+// brackets ([Red], [$-804]) and escaped characters.
+bool customDateFormat(const QString& code)
+{
+    bool quote = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"')
+            quote = !quote;
+        else if (quote)
+            continue;
+        else if (c == u'\\' || c == u'_' || c == u'*')
+            ++i;
+        else if (c == u'[')
+            ++bracket;
+        else if (c == u']')
+            bracket = std::max(0, bracket - 1);
+        else if (!bracket && QStringLiteral("yYdDhHsSmM").contains(c))
+            return true;
+    }
+    return false;
+}
+
+// For every cell style (the s attribute), whether it shows a date.
+QList<bool> dateStyles(const XlsxPackage& zip)
+{
+    const QString part = QStringLiteral("xl/styles.xml");
+    QList<bool> styles;
+    if (!zip.Has(part))
+        return styles;
+    const QByteArray bytes = zip.Read(part);
+    QXmlStreamReader xml(bytes);
+    QHash<int, QString> custom;
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"numFmt")
+                custom.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                              xml.attributes().value(QLatin1String("formatCode")).toString());
+            else if (xml.name() == u"cellXfs")
+                inCellXfs = true;
+            else if (inCellXfs && xml.name() == u"xf") {
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                styles.append(custom.contains(id) ? customDateFormat(custom.value(id)) : builtinDateFormat(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    checkXml(xml, part);
+    return styles;
+}
+
+QStringList sharedStrings(const XlsxPackage& zip)
+{
+    const QString part = QStringLiteral("xl/sharedStrings.xml");
+    QStringList strings;
+    if (!zip.Has(part))
+        return strings;
+    const QByteArray bytes = zip.Read(part);
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            strings.append(richText(xml));
+    }
+    checkXml(xml, part);
+    return strings;
+}
+
+// "B12" as 0-based column and row; false when it is not a cell reference.
+bool parseCellRef(QStringView ref, int& row, int& column)
+{
+    qsizetype i = 0;
+    qint64 c = 0, r = 0;
+    while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && c <= kSheetMaxColumns)
+        c = c * 26 + (ref[i++].unicode() - u'A' + 1);
+    const qsizetype letters = i;
+    while (i < ref.size() && ref[i].isDigit() && r <= kSheetMaxRows)
+        r = r * 10 + ref[i++].digitValue();
+    if (letters == 0 || i == letters || i != ref.size() || c > kSheetMaxColumns || r < 1 || r > kSheetMaxRows)
+        return false;
+    row = static_cast<int>(r - 1);
+    column = static_cast<int>(c - 1);
+    return true;
+}
+
+TSheet readXlsxSheet(const XlsxPackage& zip, const QString& part, const QStringList& strings, const QList<bool>& dates,
+                     bool date1904)
+{
+    const QByteArray bytes = zip.Read(part);
+    QXmlStreamReader xml(bytes);
+    TSheet sheet;
+    int row = -1, column = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"row") {
+            const QStringView r = xml.attributes().value(QLatin1String("r"));
+            bool ok = false;
+            const int n = r.toInt(&ok);
+            if (!r.isEmpty() && (!ok || n < 1 || n > kSheetMaxRows))
+                throw Error(QStringLiteral("工作表的行号“%1”无效").arg(r.left(20)));
+            row = r.isEmpty() ? row + 1 : n - 1;
+            column = -1;
+        } else if (xml.name() == u"c") {
+            const QXmlStreamAttributes a = xml.attributes();
+            const QStringView ref = a.value(QLatin1String("r"));
+            int r = std::max(row, 0), c = column + 1;
+            if (!ref.isEmpty() && !parseCellRef(ref, r, c))
+                throw Error(QStringLiteral("工作表的单元格位置“%1”无效").arg(ref.left(20)));
+            row = r;
+            column = c;
+            const QString type = a.value(QLatin1String("t")).toString();
+            const int style = a.value(QLatin1String("s")).toInt();
+            QString value, text;
+            bool hasInline = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement()) {
+                    if (xml.name() == u"v")
+                        value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                    else if (xml.name() == u"is") {
+                        text = richText(xml);
+                        hasInline = true;
+                    }
+                } else if (xml.isEndElement() && xml.name() == u"c") {
+                    break;
+                }
+            }
+            if (type == u"s") {
+                bool ok = false;
+                const int k = value.trimmed().toInt(&ok);
+                if (!ok || k < 0 || k >= strings.size())
+                    throw Error(QStringLiteral("单元格 %1%2 引用的文本不存在").arg(SheetColumnName(c)).arg(r + 1));
+                text = strings[k];
+            } else if (type == u"inlineStr" || hasInline) {
+                // the text is in <is>
+            } else if (type == u"b") {
+                text = value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (type == u"d") {
+                text = value.left(10);
+                if (value.size() > 10 && !value.mid(10).startsWith(QStringLiteral("T00:00:00")))
+                    text = value.left(19).replace(u'T', u' ');
+            } else if (type == u"n" || type.isEmpty()) {
+                if (const std::optional<double> x = parseNumber(value)) {
+                    const bool isDate = style >= 0 && style < dates.size() && dates[style];
+                    text = isDate && *x >= 0 ? dateText(*x + (date1904 ? 1462 : 0)) : numberToText(*x);
+                } else {
+                    text = value;
+                }
+            } else {
+                text = value; // formula strings and errors as they show
+            }
+            sheet.SetCell(r, c, text);
+        }
+    }
+    checkXml(xml, part);
+    return sheet;
+}
+
+// A relationship target relative to xl/ ("worksheets/sheet1.xml", "/xl/worksheets/sheet1.xml").
+QString partName(const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target.mid(1));
+    return QDir::cleanPath(QStringLiteral("xl/") + target);
+}
+
+} // namespace
+
+TWorkbook ReadXlsx(QByteArrayView bytes)
+{
+    const XlsxPackage zip(bytes);
+    const QString wbPart = QStringLiteral("xl/workbook.xml"), relPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+    QHash<QString, QString> targets;
+    {
+        const QByteArray rels = zip.Read(relPart);
+        QXmlStreamReader xml(rels);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"Relationship")
+                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
+                               xml.attributes().value(QLatin1String("Target")).toString());
+        }
+        checkXml(xml, relPart);
+    }
+    QList<std::pair<QString, QString>> sheets; // name, part
+    bool date1904 = false;
+    {
+        const QByteArray wb = zip.Read(wbPart);
+        QXmlStreamReader xml(wb);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"workbookPr") {
+                const QStringView v = xml.attributes().value(QLatin1String("date1904"));
+                date1904 = v == u"1" || v == u"true";
+            } else if (xml.name() == u"sheet") {
+                QString id;
+                for (const QXmlStreamAttribute& a : xml.attributes())
+                    if (a.name() == u"id") // r:id, whatever the prefix
+                        id = a.value().toString();
+                if (!targets.contains(id))
+                    throw Error(QStringLiteral("工作簿中工作表“%1”的位置缺失")
+                                    .arg(xml.attributes().value(QLatin1String("name")).toString()));
+                sheets.append({xml.attributes().value(QLatin1String("name")).toString(), partName(targets.value(id))});
+            }
+        }
+        checkXml(xml, wbPart);
+    }
+    if (sheets.isEmpty())
+        throw Error(QStringLiteral("工作簿中没有工作表"));
+    const QStringList strings = sharedStrings(zip);
+    const QList<bool> dates = dateStyles(zip);
+    TWorkbook book;
+    for (const auto& [name, part] : sheets) {
+        TSheet s = readXlsxSheet(zip, part, strings, dates, date1904);
+        s.Name = name;
+        book.Sheets.append(std::move(s));
+    }
+    return book;
+}
+
+// ---- .xls -----------------------------------------------------------------
+
+namespace {
+
+TWorkbook readXlsHere(const QString& path)
+{
+    const void* handle = nullptr;
+    struct Closer {
+        const void*& h;
+        ~Closer()
+        {
+            if (h)
+                freexl_close(h);
+        }
+    } closer{handle};
+    const QByteArray local = QFile::encodeName(path);
+    const int rc = freexl_open(local.constData(), &handle);
+    if (rc == FREEXL_FILE_NOT_FOUND)
+        throw Error(QStringLiteral("无法打开文件“%1”").arg(native(path)));
+    if (rc != FREEXL_OK)
+        throw Error(QStringLiteral("不是有效的 .xls 工作簿（可能是改了扩展名的其他文件，或文件已损坏）"));
+    unsigned int info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+        throw Error(QStringLiteral("工作簿有密码保护：请先在表格程序里去掉密码并另存"));
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK || count == 0)
+        throw Error(QStringLiteral("工作簿中没有工作表"));
+    TWorkbook book;
+    for (unsigned short s = 0; s < count; ++s) {
+        TSheet sheet;
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(handle, s, &name) == FREEXL_OK && name)
+            sheet.Name = QString::fromUtf8(name);
+        if (freexl_select_active_worksheet(handle, s) != FREEXL_OK)
+            throw Error(QStringLiteral("工作簿已损坏：无法读取第 %1 个工作表").arg(s + 1));
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+            throw Error(QStringLiteral("工作簿已损坏：无法读取第 %1 个工作表").arg(s + 1));
+        // The format caps a sheet at 65536 rows of 256 columns; only the cells
+        // that hold something count against the limits.
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
+                    continue;
+                QString text;
+                switch (v.type) {
+                case FREEXL_CELL_INT: text = QString::number(v.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: text = numberToText(v.value.double_value); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_TIME:
+                    text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+                    break;
+                case FREEXL_CELL_DATETIME:
+                    text = v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+                    if (text.endsWith(QStringLiteral(" 00:00:00")))
+                        text.chop(9);
+                    break;
+                default: break;
+                }
+                sheet.SetCell(static_cast<int>(r), c, text);
+            }
+        book.Sheets.append(std::move(sheet));
+    }
+    return book;
+}
+
+// How long a workbook may take to read before it is taken for a damaged one.
+constexpr int kXlsSeconds = 120;
+
+void writeAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+} // namespace
+
+// freexl reads past its buffers on some damaged files (found by fuzzing: a
+// string longer than its record is converted from the stack). It therefore
+// reads in a child process that hands back the cells: a file that makes it
+// crash, or hang, is refused like any damaged file and the program goes on.
+TWorkbook ReadXls(const QString& path)
+{
+    const QString damaged = QStringLiteral("不是有效的 .xls 工作簿（文件已损坏）");
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw Error(QStringLiteral("无法读取工作簿：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw Error(QStringLiteral("无法读取工作簿：%1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            try {
+                const TWorkbook book = readXlsHere(path);
+                out << quint8(1) << qint32(book.Sheets.size());
+                for (const TSheet& sheet : book.Sheets) {
+                    out << sheet.Name << qint32(sheet.UsedRows()) << qint32(sheet.UsedColumns());
+                    for (int r = 0; r < sheet.UsedRows(); ++r)
+                        for (int c = 0; c < sheet.UsedColumns(); ++c)
+                            out << sheet.Cell(r, c);
+                }
+            } catch (const Error& e) {
+                out << quint8(0) << e.message();
+            }
+        }
+        writeAll(fds[1], bytes);
+        ::_exit(0); // nothing of the parent's (files, database, windows) is touched on the way out
+    }
+    ::close(fds[1]);
+    QByteArray bytes;
+    bool timedOut = false;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const qint64 left = qint64(kXlsSeconds) * 1000 - clock.elapsed();
+        const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        char buf[65536];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buf, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut)
+        throw Error(QStringLiteral("读取工作簿超过 %1 秒，文件可能已损坏").arg(kXlsSeconds));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw Error(damaged);
+    QDataStream in(bytes);
+    quint8 ok = 0;
+    in >> ok;
+    if (!ok) {
+        QString message;
+        in >> message;
+        throw Error(in.status() == QDataStream::Ok ? message : damaged);
+    }
+    qint32 count = 0;
+    in >> count;
+    TWorkbook book;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        TSheet sheet;
+        qint32 rows = 0, columns = 0;
+        in >> sheet.Name >> rows >> columns;
+        CheckSheetSize(rows, columns);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                QString text;
+                in >> text;
+                sheet.SetCell(r, c, text);
+            }
+        book.Sheets.append(std::move(sheet));
+    }
+    if (in.status() != QDataStream::Ok || book.Sheets.size() != count)
+        throw Error(damaged);
+    return book;
+}
+
+TWorkbook ReadWorkbook(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    try {
+        if (ext == u"xls") {
+            if (!QFileInfo(path).isFile())
+                throw Error(QStringLiteral("文件不存在"));
+            return ReadXls(path);
+        }
+        if (ext == u"xlsx")
+            return ReadXlsx(readWholeFile(path));
+        if (ext == u"csv")
+            return ReadCsv(readWholeFile(path));
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("无法读取表格文件“%1”：%2").arg(native(path), e.message()));
+    }
+    throw Error(QStringLiteral("不支持的表格文件“%1”：只能打开 .xls、.xlsx 和 .csv 文件").arg(native(path)));
+}
+
+} // namespace zq
