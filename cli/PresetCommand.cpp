@@ -22,12 +22,6 @@ int runPinyin(const QStringList& args)
     return 0;
 }
 
-// Until the spreadsheet import is linked in, "preset import" says so.
-[[gnu::weak]] int runPresetImport(const QStringList&)
-{
-    throw Error(QStringLiteral("这个版本的 zqbp-batch 不能导入电子表格"));
-}
-
 int runPreset(const QStringList& args)
 {
     const QString usage = QStringLiteral(

@@ -17,9 +17,8 @@
 #include "model/ZqTemplate.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
-#include "records/PresetUse.h"
-#include "records/PrintRecords.h"
 #include "records/BillPages.h"
+#include "records/PresetUse.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 
@@ -168,15 +167,8 @@ int runPrint(const QStringList& args)
     // Each page of a library template takes the next serial numbers, as a
     // fresh bill in the program does, unless its VALUES give them.
     const QString counterFile = tf.path() + u'/' + tf.completeBaseName() + QStringLiteral(".ini");
-    const QDate today = serialToDateTime(zq::clock().now()).date();
-    if (library) {
-        counterDir.emplace();
-        counters.emplace(counterDir->filePath(QStringLiteral("counters.ini")));
-        if (QFileInfo::exists(counterFile))
-            writeFileAtomic(counters->fileName(), readWholeFile(counterFile));
-    }
-    QList<QList<TCustomData>> presetData; // the bound values of each page
     TPageNumbering numbering(library ? counterFile : QString(), serialToDateTime(zq::clock().now()).date());
+    QList<QList<TCustomData>> presetData; // the bound values of each page
     auto page = [&](const std::vector<TZqNameValueLine>& lines) {
         PrepareBill(t, lines);
         numbering.FinishPage(t, [&](const QString& name) {
@@ -186,8 +178,6 @@ int runPrint(const QStringList& args)
         para.Pages.append(t.GetItemValues());
         if (library)
             presetData.append(CollectCustomData(t));
-        if (counters)
-            counters->RecordPrinted(t, today);
     };
     if (valueFiles.isEmpty())
         page({});
@@ -205,13 +195,8 @@ int runPrint(const QStringList& args)
     session.Print();
     out(QStringLiteral("已打印 %1 页 × %2 份到 %3\n").arg(para.Pages.size()).arg(copies).arg(para.PrinterName));
     if (db) {
-        // Pages an earlier failure kept go first, so the records stay in print order.
-        try {
-            FlushPendingRecords(dataFolder(), *db);
-        } catch (const Error& e) {
-            err(QStringLiteral("提示：%1\n").arg(e.message().simplified()));
-        }
-        SavePrintRecords(dataFolder(), *db, record, para.Pages);
+        RecordPrintedPages(dataFolder(), *db, record, para.Pages, numbering,
+                           [](const QString& note) { err(QStringLiteral("提示：%1\n").arg(note)); });
         // The pages are out: their new bound values go into the preset data
         // when the setting says so (nobody is there to be asked).
         int added = 0;
@@ -220,9 +205,6 @@ int runPrint(const QStringList& args)
         if (added > 0)
             out(QStringLiteral("已在预置数据中增加 %1 条记录\n").arg(added));
     }
-    if (db)
-        RecordPrintedPages(dataFolder(), *db, record, para.Pages, numbering,
-                           [](const QString& note) { err(QStringLiteral("提示：%1\n").arg(note)); });
     return 0;
 }
 
