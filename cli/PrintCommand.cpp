@@ -151,29 +151,40 @@ int runPrint(const QStringList& args)
         throw Error(QStringLiteral("打开文件失败：%1：%2").arg(para.TemplateFileName, e.message()));
     }
     // Each page of a library template takes the next serial numbers, as a
-    // fresh bill in the program does, unless its VALUES give them.
-    // Serial numbers are counted on a copy of the counters; the copy replaces
-    // "<id>.ini" only once the pages are out, so a refused print uses no number.
-    std::optional<QTemporaryDir> counterDir;
+    // fresh bill in the program does, unless its VALUES give them. The pages
+    // are first made with the numbers the counters would give, so a refused
+    // print takes none; then made again with numbers taken in the database,
+    // one statement each, so clerks printing at once never share a number.
     std::optional<SerialCounters> counters;
-    const QString counterFile = tf.path() + u'/' + tf.completeBaseName() + QStringLiteral(".ini");
     const QDate today = serialToDateTime(zq::clock().now()).date();
-    if (library) {
-        counterDir.emplace();
-        counters.emplace(counterDir->filePath(QStringLiteral("counters.ini")));
-        if (QFileInfo::exists(counterFile))
-            writeFileAtomic(counters->fileName(), readWholeFile(counterFile));
+    if (library)
+        counters.emplace(*db, tf.path() + u'/' + tf.completeBaseName() + QStringLiteral(".ini"));
+    std::vector<std::vector<TZqNameValueLine>> pageLines;
+    for (const QString& f : valueFiles) {
+        try {
+            pageLines.push_back(ReadNameValueFile(f));
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("%1：%2").arg(f, e.message()));
+        }
     }
-    auto page = [&](const std::vector<TZqNameValueLine>& lines) {
+    if (valueFiles.isEmpty())
+        pageLines.emplace_back();
+    auto page = [&](const std::vector<TZqNameValueLine>& lines, bool take) {
         PrepareBill(t, lines);
         if (counters) {
             bool changed = false;
-            for (TZqSNEdit* sn : SerialItems(t))
-                if (std::none_of(lines.begin(), lines.end(),
-                                 [&](const TZqNameValueLine& l) { return sameTextAscii(l.Name, sn->Name()); })) {
-                    sn->SetValue(counters->NextNumber(*sn, today));
-                    changed = true;
+            for (TZqSNEdit* sn : SerialItems(t)) {
+                const bool given = std::any_of(lines.begin(), lines.end(), [&](const TZqNameValueLine& l) {
+                    return sameTextAscii(l.Name, sn->Name());
+                });
+                if (given) {
+                    if (take) // a number given (a reprint) moves the counter on, never back
+                        counters->Claim(*sn, today);
+                    continue;
                 }
+                sn->SetValue(take ? counters->TakeNext(*sn, today) : counters->NextNumber(*sn, today));
+                changed = true;
+            }
             if (changed)
                 t.EvaluateAll();
         }
@@ -182,18 +193,20 @@ int runPrint(const QStringList& args)
             if (const QString problem = t.Item(i)->PrintProblem(); !problem.isEmpty())
                 throw Error(problem);
         para.Pages.append(t.GetItemValues());
-        if (counters)
-            counters->RecordPrinted(t, today);
     };
-    if (valueFiles.isEmpty())
-        page({});
-    for (const QString& f : valueFiles) {
-        try {
-            page(ReadNameValueFile(f));
-        } catch (const Error& e) {
-            throw Error(QStringLiteral("%1：%2").arg(f, e.message()));
+    auto pages = [&](bool take) {
+        para.Pages.clear();
+        for (size_t i = 0; i < pageLines.size(); ++i) {
+            try {
+                page(pageLines[i], take);
+            } catch (const Error& e) {
+                if (valueFiles.isEmpty())
+                    throw;
+                throw Error(QStringLiteral("%1：%2").arg(valueFiles[static_cast<qsizetype>(i)], e.message()));
+            }
         }
-    }
+    };
+    pages(false);
 
     zqp::TZqPrintSession session(para);
     session.Prepare();
@@ -220,19 +233,17 @@ int runPrint(const QStringList& args)
         if (para.FeedPosition == -1)
             para.FeedPosition = 0;
     }
-    session.Print();
-    if (counters && QFileInfo::exists(counters->fileName()))
-        writeFileAtomic(counterFile, readWholeFile(counters->fileName()));
-    out(QStringLiteral("已打印 %1 页 × %2 份到 %3\n").arg(para.Pages.size()).arg(copies).arg(para.PrinterName));
-    if (db) {
-        // Pages an earlier failure kept go first, so the records stay in print order.
-        try {
-            FlushPendingRecords(dataFolder(), *db);
-        } catch (const Error& e) {
-            err(QStringLiteral("提示：%1\n").arg(e.message().simplified()));
-        }
-        SavePrintRecords(dataFolder(), *db, record, para.Pages);
+    if (counters && !SerialItems(t).isEmpty()) {
+        // What the run would refuse is refused before a number is taken.
+        if (const QString problem = session.PrintProblem(); !problem.isEmpty())
+            throw Error(problem);
+        pages(true);
     }
+    session.Print();
+    out(QStringLiteral("已打印 %1 页 × %2 份到 %3\n").arg(para.Pages.size()).arg(copies).arg(para.PrinterName));
+    if (db)
+        if (const QString earlier = SavePrintRecords(dataFolder(), *db, record, para.Pages); !earlier.isEmpty())
+            err(QStringLiteral("提示：%1\n").arg(earlier.simplified()));
     return 0;
 }
 

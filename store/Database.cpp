@@ -35,6 +35,10 @@ struct ColumnDef {
 struct TableDef {
     const char16_t* name;
     std::vector<ColumnDef> columns;
+    // A table this system added to the original schema: a database made before
+    // it gets it at the next start (Database::addMissingTables), and until then
+    // its absence is no fault of the schema.
+    bool added = false;
 };
 
 constexpr const char* kNoCase = "COLLATE NOCASE";
@@ -98,6 +102,19 @@ const std::vector<TableDef>& schemaTables()
             user.columns.push_back({o, "VARCHAR(1)", kNoCase});
         t.push_back(std::move(user));
         t.push_back({u"CustomTbl", {{u"id", "INTEGER", kAuto}, {u"TblName", "TEXT", kNoCase}}});
+        // The serial-number counters of every template, one row per serial-number
+        // item: several clerks (or copies of the program) take numbers from one row,
+        // one statement at a time, so no number is handed out twice.
+        t.push_back({u"SerialCounter",
+                     {{u"TmpName", "TEXT", kNoCase},
+                      {u"ItemName", "TEXT", kNoCase},
+                      {u"Value", "BIGINT", "NOT NULL DEFAULT 0"},
+                      {u"PrtDate", "VARCHAR(10)"}},
+                     true});
+        // The key of every print whose records are stored: a print kept pending
+        // after a failed (or seemingly failed) write is written only when its key
+        // is not here yet, so no print is recorded twice.
+        t.push_back({u"PrtWritten", {{u"PrintKey", "VARCHAR(40)"}}, true});
         return t;
     }();
     return tables;
@@ -127,6 +144,11 @@ constexpr const char16_t* kIndexSql[] = {
     u"CREATE INDEX IF NOT EXISTS ix_ChequeBook_Account ON ChequeBook ([账户ID])",
     u"CREATE INDEX IF NOT EXISTS ix_ChequeBook_Number ON ChequeBook ([模板文件名称], [支票号码])",
     u"CREATE INDEX IF NOT EXISTS ix_User_Name ON [User] (Name)",
+};
+// The keys the added tables' upserts rely on (ON CONFLICT names them).
+constexpr const char16_t* kAddedIndexSql[] = {
+    u"CREATE UNIQUE INDEX IF NOT EXISTS ix_SerialCounter_Item ON SerialCounter (TmpName, ItemName)",
+    u"CREATE UNIQUE INDEX IF NOT EXISTS ix_PrtWritten_Key ON PrtWritten (PrintKey)",
 };
 
 QString typeWord(ColumnType t)
@@ -309,11 +331,16 @@ QVariant toColumnValue(const Column& c, const QVariant& v)
     }
     case ColumnType::Autonumber:
     case ColumnType::Integer: {
+        // A 64-bit column (the serial counters) takes its integers as they are.
+        const bool wide = c.declaredType.contains(u"BIGINT", Qt::CaseInsensitive);
+        if (wide && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int))
+            return v.toLongLong();
         const auto n = numberOf(v);
         if (!n || !std::isfinite(*n))
             badValue(c, v, QStringLiteral("不是数字"));
         const double r = roundHalfEven(*n);
-        if (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max())
+        if (wide ? std::fabs(r) > 9e18
+                 : (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max()))
             badValue(c, v, QStringLiteral("超出范围"));
         return static_cast<qint64>(r);
     }
@@ -837,6 +864,8 @@ void Database::createSchema(bool withAdministrator)
     exec(QString::fromUtf16(kViewSql));
     for (const char16_t* sql : kIndexSql)
         exec(QString::fromUtf16(sql));
+    for (const char16_t* sql : kAddedIndexSql)
+        exec(QString::fromUtf16(sql));
     if (withAdministrator)
         insert(QStringLiteral("User"), {{QStringLiteral("Name"), QString::fromUtf16(kFirstAdminName)},
                                         {QStringLiteral("Password"), hashPassword(QString())},
@@ -860,6 +889,34 @@ void Database::installSchema(bool withAdministrator)
             exec(QStringLiteral("CREATE DOMAIN datetime AS double precision"));
     }
     createSchema(withAdministrator);
+}
+
+void Database::addMissingTables()
+{
+    for (const TableDef& t : schemaTables()) {
+        const QString table = QString::fromUtf16(t.name);
+        if (!t.added || tableExists(table))
+            continue;
+        try {
+            transaction([&] {
+                QList<ColumnDecl> cols;
+                for (const ColumnDef& c : t.columns)
+                    cols.append(
+                        {QString::fromUtf16(c.name), QString::fromLatin1(c.type), QString::fromLatin1(c.extra)});
+                createTable(table, cols);
+                for (const char16_t* sql : kAddedIndexSql)
+                    if (QStringView(sql).contains(QStringLiteral(" ON %1 ").arg(table)))
+                        exec(QString::fromUtf16(sql));
+            });
+        } catch (const Error& e) {
+            // Another copy starting at the same moment may have made it first.
+            if (!tableExists(table))
+                throw Error(
+                    QStringLiteral("数据库“%1”缺少表“%2”，也无法建立：%3%4")
+                        .arg(QDir::toNativeSeparators(m_file), table, e.message(),
+                             m_server ? QStringLiteral("。请数据库的所有者连接一次，或授予建表的权限") : QString()));
+        }
+    }
 }
 
 QStringList Database::checkIntegrity()
@@ -902,7 +959,10 @@ QStringList Database::checkSchema()
     QStringList problems;
     for (const TableDef& t : schemaTables()) {
         const QString table = QString::fromUtf16(t.name);
-        if (!tableExists(table)) {
+        const bool exists = tableExists(table);
+        if (!exists && t.added)
+            continue;
+        if (!exists) {
             problems.append(QStringLiteral("缺少表“%1”").arg(table));
             continue;
         }
@@ -1021,7 +1081,11 @@ Database& GetDataConnection()
         const std::optional<ServerAddress> server = configuredServer(Settings());
         auto opened = server ? std::make_unique<Database>(*server)
                              : std::make_unique<Database>(dataFile(QString::fromUtf16(kDatabaseFileName)));
-        const QStringList problems = opened->checkSchema();
+        QStringList problems = opened->checkSchema();
+        if (problems.isEmpty()) {
+            opened->addMissingTables();
+            problems = opened->checkSchema();
+        }
         if (!problems.isEmpty())
             throw Error(QStringLiteral("数据库“%1”结构不完整：%2%3")
                             .arg(QDir::toNativeSeparators(opened->fileName()), problems.join(QStringLiteral("；")),
