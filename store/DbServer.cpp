@@ -1,8 +1,10 @@
 #include "DbServer.h"
 
+#include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Gbk.h"
 
+#include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -78,6 +80,13 @@ std::optional<ServerAddress> configuredServer(const Settings& settings)
         if (sameTextAscii(key, u"password") || key == u"密码" || key == u"口令")
             throw refuse(QStringLiteral("不能保存密码：请把密码放在 ~/.pgpass 或环境变量 PGPASSWORD 中"));
     const QString kind = text(settings::DbKind);
+    // A settings file saved as UTF-8 (as editors on Linux do) reads as other
+    // characters in GBK: its [数据库] would pass unseen and the clerk would
+    // record into the data folder's own file, apart from the office.
+    if (!doc.hasSection(section) && QFileInfo::exists(settings.fileName())
+        && readWholeFile(settings.fileName()).contains(section.toUtf8()))
+        throw Error(QStringLiteral("配置文件“%1”是UTF-8编码，其中的[%2]读不出来：请以GBK编码保存")
+                        .arg(settings.fileName(), section));
     if (kind.isEmpty() || sameTextAscii(kind, u"SQLite"))
         return std::nullopt;
     if (!sameTextAscii(kind, u"PostgreSQL"))

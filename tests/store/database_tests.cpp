@@ -126,6 +126,12 @@ TEST_P(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
         ini.eraseKey(section, s("端口"));
         ini.writeString(section, s("类型"), QStringLiteral("MySQL"));
         EXPECT_TRUE(failure().contains(QStringLiteral("MySQL")));
+        // The settings saved as UTF-8 (GBK is the settings file's encoding): refused,
+        // never read as a file without a server.
+        writeFileAtomic(dir.filePath(QStringLiteral("config.ini")),
+                        s("[数据库]\n类型=PostgreSQL\n主机=%1\n库名=%2\n").arg(server->Host, server->Name).toUtf8());
+        why = failure();
+        EXPECT_TRUE(why.contains(QStringLiteral("UTF-8")) && why.contains(QStringLiteral("GBK"))) << why.toStdString();
         // A settings file that cannot be read is no reason to record into the
         // local file, even when the data folder still has one.
         ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), file()));
