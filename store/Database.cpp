@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 namespace zq {
 namespace {
@@ -693,6 +694,39 @@ bool Database::tableExists(const QString& table)
            > 0;
 }
 
+void Database::readServerColumns(const QStringList& tables)
+{
+    // One catalogue query for all of them: a clerk's program checks the schema at
+    // every start, and each round trip to the server counts there.
+    QStringList marks;
+    QVariantList names;
+    for (const QString& t : tables) {
+        marks.append(QStringLiteral("to_regclass(?)::oid"));
+        names.append(serverRegName(t));
+    }
+    // The declared type as the server spells it; a citext width lives in its CHECK;
+    // identity and serial columns are autonumbers.
+    Rows r = query(
+        QStringLiteral("SELECT c.relname AS tbl, a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, "
+                       "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false)) "
+                       "AS auto, (SELECT min(substring(pg_get_constraintdef(k.oid) FROM '<= *([0-9]+)')::int) "
+                       "FROM pg_constraint k WHERE k.conrelid = a.attrelid AND k.contype = 'c' "
+                       "AND cardinality(k.conkey) = 1 AND a.attnum = ANY (k.conkey)) AS width "
+                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE a.attrelid IN (%1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attrelid, a.attnum")
+            .arg(marks.join(QStringLiteral(", "))),
+        names);
+    QHash<QString, QList<Column>> found;
+    while (r.next()) {
+        const QString type = r.text(u"type")
+                             + (r.isNull(u"width") ? QString() : QStringLiteral("(%1)").arg(r.integer(u"width")));
+        found[asciiLower(r.text(u"tbl"))].append(columnOfDeclaredType(r.text(u"name"), type, r.boolean(u"auto")));
+    }
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_columns.insert(it.key(), it.value());
+}
+
 QList<Column> Database::columns(const QString& table)
 {
     const QString key = asciiLower(table);
@@ -700,27 +734,10 @@ QList<Column> Database::columns(const QString& table)
         return *it;
     QList<Column> cols;
     if (m_server) {
-        // The declared type as the server spells it; a citext width lives in its CHECK;
-        // identity and serial columns are autonumbers.
-        Rows r = query(
-            QStringLiteral(
-                "SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, "
-                "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false)) "
-                "AS auto, (SELECT min(substring(pg_get_constraintdef(k.oid) FROM '<= *([0-9]+)')::int) "
-                "FROM pg_constraint k WHERE k.conrelid = a.attrelid AND k.contype = 'c' "
-                "AND cardinality(k.conkey) = 1 AND a.attnum = ANY (k.conkey)) AS width "
-                "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-            {serverRegName(table)});
-        while (r.next()) {
-            const QString type = r.text(u"type")
-                                 + (r.isNull(u"width") ? QString() : QStringLiteral("(%1)").arg(r.integer(u"width")));
-            cols.append(columnOfDeclaredType(r.text(u"name"), type, r.boolean(u"auto")));
-        }
-        if (cols.isEmpty())
+        readServerColumns({table});
+        if (!m_columns.contains(key))
             throw Error(QStringLiteral("数据库中没有表“%1”").arg(table));
-        m_columns.insert(key, cols);
-        return cols;
+        return m_columns.value(key);
     }
     QList<bool> keyed;
     Rows r = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)));
@@ -957,12 +974,22 @@ QStringList Database::checkIntegrity()
 QStringList Database::checkSchema()
 {
     QStringList problems;
+    const QString view = QStringLiteral("PrtInfo_v");
+    std::function<bool(const QString&)> exists = [this](const QString& t) { return tableExists(t); };
+    if (m_server) {
+        QStringList all{view};
+        for (const TableDef& t : schemaTables())
+            all.append(QString::fromUtf16(t.name));
+        m_columns.clear();
+        readServerColumns(all);
+        exists = [this](const QString& t) { return m_columns.contains(asciiLower(t)); };
+    }
     for (const TableDef& t : schemaTables()) {
         const QString table = QString::fromUtf16(t.name);
-        const bool exists = tableExists(table);
-        if (!exists && t.added)
+        const bool found = exists(table);
+        if (!found && t.added)
             continue;
-        if (!exists) {
+        if (!found) {
             problems.append(QStringLiteral("缺少表“%1”").arg(table));
             continue;
         }
@@ -980,8 +1007,7 @@ QStringList Database::checkSchema()
                                          want.width ? QStringLiteral("(%1)").arg(want.width) : QString()));
         }
     }
-    const QString view = QStringLiteral("PrtInfo_v");
-    if (!tableExists(view)) {
+    if (!exists(view)) {
         problems.append(QStringLiteral("缺少查询“%1”").arg(view));
     } else {
         QList<Column> have;

@@ -215,6 +215,7 @@ private:
     void createSchema(bool withAdministrator);
     QVariant bound(const QVariant& value) const;
     void openServer();
+    void readServerColumns(const QStringList& tables); // into m_columns, those that exist
 
     QString m_file;
     std::unique_ptr<ServerAddress> m_server;
