@@ -7,11 +7,13 @@
 #include "app/Branding.h"
 #include "app/MainActions.h"
 #include "app/SerialCounters.h"
+#include "app/Startup.h"
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/IniFile.h"
 #include "model/ZqGrid.h"
 #include "platform/SingleInstance.h"
+#include "records/PrintRecords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +24,23 @@ using namespace zq;
 using namespace apptest;
 
 namespace {
+
+// A pending print that cannot be written (its file is damaged) is named to
+// the user, and the program starts all the same; without a place for the
+// message it stays an error.
+TEST_F(DataFolderTest, DamagedPendingPrintIsReportedWithoutStoppingTheStart)
+{
+    const QString pending = file(QString::fromUtf16(kPendingRecordsFolderName));
+    ASSERT_TRUE(QDir().mkpath(pending));
+    writeFileAtomic(pending + QStringLiteral("/20261212-094100-000-000.json"), "{\"PrintKey\": 7, \"Pages\": [");
+    auto login = [](Database&, Settings&) { return std::optional<TLoginUser>(TLoginUser{}); };
+    int written = -1;
+    QString problem;
+    EXPECT_TRUE(StartSession(login, &written, &problem));
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(problem.contains(QStringLiteral("20261212-094100-000-000.json"))) << problem.toStdString();
+    EXPECT_THROW(StartSession(login), Error);
+}
 
 TEST_F(DataFolderTest, ResetSetsDatesToNowAndSerialsToTheNextNumber)
 {
