@@ -6,7 +6,6 @@
 
 #include "app/SerialCounters.h"
 #include "app/Users.h"
-#include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
@@ -23,7 +22,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 
 using namespace zq;
