@@ -52,15 +52,18 @@ QHash<QString, QString> ResetBill(TZqTemplate& t, const SerialCounters& counters
     return issued;
 }
 
-QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters, const QHash<QString, QString>& issued,
+QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters, QHash<QString, QString>& issued,
                                  const QDate& today)
 {
     QStringList changed;
     for (TZqSNEdit* sn : SerialItems(t)) {
         const auto given = issued.constFind(sn->Name());
-        if (given == issued.cend() || *given != sn->Value || !counters.Taken(*sn, today))
+        if (given == issued.cend() || *given != sn->Value)
             continue;
-        sn->SetValue(counters.NextNumber(*sn, today));
+        issued.remove(sn->Name());
+        if (counters.Claim(*sn, today))
+            continue;
+        sn->SetValue(counters.TakeNext(*sn, today));
         changed.append(sn->Name());
     }
     if (!changed.isEmpty())

@@ -35,10 +35,13 @@ bool CanInputItem(const TZqItem& item, bool isAdmin, bool fromSavedBill, bool ha
 // formulas. Returns the serial numbers given out, by item name.
 QHash<QString, QString> ResetBill(TZqTemplate& t, const SerialCounters& counters, const QDateTime& now);
 
-// Before a bill is printed for the first time: a serial number given out at
-// its reset that another bill has printed since is replaced by the next one.
-// A number the user typed is left as typed. Returns the items changed.
-QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters, const QHash<QString, QString>& issued,
+// Before a bill is printed: a serial number given out at its reset becomes
+// the bill's own, taken in the database at once so no other bill (of this or
+// another clerk) can print it; when another bill has it already, the next
+// free number is taken instead. A number the user typed is left as typed.
+// Numbers taken are removed from `issued`: a second print of the bill (after
+// a cancelled one) keeps them. Returns the items renumbered.
+QStringList RenumberTakenSerials(TZqTemplate& t, const SerialCounters& counters, QHash<QString, QString>& issued,
                                  const QDate& today);
 
 // The date dialog's start: the calendar day and the time text.

@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "base/Error.h"
 #include "library/SampleLibrary.h"
 #include "platform/SingleInstance.h"
 #include "records/PrintRecords.h"
@@ -13,11 +14,20 @@ bool HandOverToRunningCopy(SingleInstance& instance, const Settings& settings, c
     return instance.handOverOrListen(args);
 }
 
-std::optional<LoggedInUser> StartSession(const LoginFn& login, int* pendingWritten)
+std::optional<LoggedInUser> StartSession(const LoginFn& login, int* pendingWritten, QString* pendingProblem)
 {
     const QString folder = prepareLibraryDataFolder();
     Database& db = GetDataConnection();
-    const int written = FlushPendingRecords(folder, db);
+    // Pages that still cannot be written (a damaged pending file) are the
+    // user's to look at; they do not keep the program from starting.
+    int written = 0;
+    try {
+        written = FlushPendingRecords(folder, db);
+    } catch (const Error& e) {
+        if (!pendingProblem)
+            throw;
+        *pendingProblem = e.message();
+    }
     if (pendingWritten)
         *pendingWritten = written;
     Settings settings;

@@ -23,8 +23,13 @@ bool HandOverToRunningCopy(SingleInstance& instance, const Settings& settings, c
 
 // The data folder (made on the first run with the sample library), the one connection, the print
 // records a failed write left pending, then the login. Nothing when the user
-// gave up the login. Errors (zq::Error) carry the message to show.
+// gave up the login. Errors (zq::Error) carry the message to show; a server
+// that is down or refuses is one of them (naming it and the reason), never a
+// reason to use the data folder's file instead. Pending records that cannot be
+// written yet go to `pendingProblem` when given (the session starts all the
+// same), else they are an error too.
 using LoginFn = std::function<std::optional<TLoginUser>(Database& db, Settings& settings)>;
-std::optional<LoggedInUser> StartSession(const LoginFn& login, int* pendingWritten = nullptr);
+std::optional<LoggedInUser> StartSession(const LoginFn& login, int* pendingWritten = nullptr,
+                                         QString* pendingProblem = nullptr);
 
 } // namespace zq

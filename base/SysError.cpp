@@ -130,6 +130,10 @@ int claimSlot(const QByteArray& path)
 AsideFile::AsideFile(const QString& target) : m_target(target)
 {
     const QFileInfo fi(target);
+    // The new file is renamed over the target: a device ("/dev/null"), a pipe
+    // or a folder there would be replaced by a plain file, for everyone.
+    if (fi.exists() && !fi.isFile())
+        throw Error(QStringLiteral("无法写入“%1”：它不是普通文件").arg(QDir::toNativeSeparators(target)));
     const QDir dir = fi.absoluteDir();
     const QString prefix = fi.fileName() + QStringLiteral(".part-");
     static const QRegularExpression suffix(QStringLiteral("^[0-9a-f]{8}$"));

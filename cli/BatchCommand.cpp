@@ -119,7 +119,7 @@ int runBatch(const QStringList& args)
     setRules(rules, a.rules, QStringLiteral("模板中可填写的项目"));
 
     TBatchPrint batch(dataFolder(), library->Id, user, serialToDateTime(zq::clock().now()).date());
-    batch.BuildPages(sheet, rules);
+    batch.BuildPages(db, sheet, rules);
     zqp::TZqBPPrtPara& para = batch.Para();
     zqp::TZqPrintSession session(para);
     session.Prepare();

@@ -165,37 +165,62 @@ int runPrint(const QStringList& args)
         throw Error(QStringLiteral("打开文件失败：%1：%2").arg(para.TemplateFileName, e.message()));
     }
     // Each page of a library template takes the next serial numbers, as a
-    // fresh bill in the program does, unless its VALUES give them.
+    // fresh bill in the program does, unless its VALUES give them. The pages
+    // are first made with the numbers the counters would give, so a refused
+    // print takes none; then made again with numbers taken in the database,
+    // one statement each, so clerks printing at once never share a number.
     const QString counterFile = tf.path() + u'/' + tf.completeBaseName() + QStringLiteral(".ini");
-    TPageNumbering numbering(library ? counterFile : QString(), serialToDateTime(zq::clock().now()).date());
-    QList<QList<TCustomData>> presetData; // the bound values of each page
-    auto page = [&](const std::vector<TZqNameValueLine>& lines) {
-        PrepareBill(t, lines);
-        numbering.FinishPage(t, [&](const QString& name) {
-            return std::any_of(lines.begin(), lines.end(),
-                               [&](const TZqNameValueLine& l) { return sameTextAscii(l.Name, name); });
-        });
-        para.Pages.append(t.GetItemValues());
-        if (library)
-            presetData.append(CollectCustomData(t));
-    };
-    if (valueFiles.isEmpty())
-        page({});
+    TPageNumbering numbering(db, library ? counterFile : QString(), serialToDateTime(zq::clock().now()).date());
+    std::vector<std::vector<TZqNameValueLine>> pageLines;
     for (const QString& f : valueFiles) {
         try {
-            page(ReadNameValueFile(f));
+            pageLines.push_back(ReadNameValueFile(f));
         } catch (const Error& e) {
             throw Error(QStringLiteral("%1：%2").arg(f, e.message()));
         }
     }
+    if (valueFiles.isEmpty())
+        pageLines.emplace_back();
+    QList<QList<TCustomData>> presetData; // the bound values of each page
+    auto pages = [&](bool take) {
+        para.Pages.clear();
+        presetData.clear();
+        for (size_t i = 0; i < pageLines.size(); ++i) {
+            const std::vector<TZqNameValueLine>& lines = pageLines[i];
+            try {
+                PrepareBill(t, lines);
+                numbering.FinishPage(
+                    t,
+                    [&](const QString& name) {
+                        return std::any_of(lines.begin(), lines.end(),
+                                           [&](const TZqNameValueLine& l) { return sameTextAscii(l.Name, name); });
+                    },
+                    take);
+            } catch (const Error& e) {
+                if (valueFiles.isEmpty())
+                    throw;
+                throw Error(QStringLiteral("%1：%2").arg(valueFiles[static_cast<qsizetype>(i)], e.message()));
+            }
+            para.Pages.append(t.GetItemValues());
+            if (library)
+                presetData.append(CollectCustomData(t));
+        }
+    };
+    pages(false);
 
     zqp::TZqPrintSession session(para);
     session.Prepare();
     choosePrinter(para, printer, output);
+    if (db && !SerialItems(t).isEmpty()) {
+        // What the run would refuse is refused before a number is taken.
+        if (const QString problem = session.PrintProblem(); !problem.isEmpty())
+            throw Error(problem);
+        pages(true);
+    }
     session.Print();
     out(QStringLiteral("已打印 %1 页 × %2 份到 %3\n").arg(para.Pages.size()).arg(copies).arg(para.PrinterName));
     if (db) {
-        RecordPrintedPages(dataFolder(), *db, record, para.Pages, numbering,
+        RecordPrintedPages(dataFolder(), *db, record, para.Pages,
                            [](const QString& note) { err(QStringLiteral("提示：%1\n").arg(note)); });
         // The pages are out: their new bound values go into the preset data
         // when the setting says so (nobody is there to be asked).

@@ -106,7 +106,7 @@ TBatchPrint::TBatchPrint(const QString& dataFolder, const QString& templateId, c
     m_para.FormatFileName = folder.filePath(templateId + QStringLiteral(".sch"));
 }
 
-void TBatchPrint::BuildPages(const TSheet& sheet, const QList<TRule>& rules)
+void TBatchPrint::BuildPages(Database& db, const TSheet& sheet, const QList<TRule>& rules)
 {
     m_para.Pages.clear();
     const TRowRange range = SheetRowRange(sheet);
@@ -119,24 +119,30 @@ void TBatchPrint::BuildPages(const TSheet& sheet, const QList<TRule>& rules)
         throw Error(QStringLiteral("打开文件失败：\n%1").arg(e.message()));
     }
     PrepareBill(t, {});
-    m_numbering.emplace(QDir(m_dataFolder).filePath(m_ctx.TemplateId + QStringLiteral(".ini")), m_today);
+    m_numbering.emplace(&db, QDir(m_dataFolder).filePath(m_ctx.TemplateId + QStringLiteral(".ini")), m_today);
+    // Every row is checked with the numbers the counters would give before a
+    // number is taken, so a refused run uses none.
     QList<zqp::TZqPage> pages;
-    pages.reserve(range.Count());
-    for (int r = range.First; r <= range.Last; ++r) {
-        zqp::TZqPage page = BatchPage(sheet, rules, r);
-        try {
-            // The bill this page prints, checked now: a value an item refuses
-            // stops the run naming the row, before any paper.
-            t.SetItemValues(page);
-            t.EvaluateAll();
-            QSet<QString> given;
-            for (const TZqItemValue& v : page)
-                given.insert(v.Name);
-            page.append(m_numbering->FinishPage(t, [&](const QString& name) { return given.contains(name); }));
-        } catch (const Error& e) {
-            throw Error(QStringLiteral("第 %1 行：%2").arg(r + 1).arg(e.message()));
+    for (const bool take : {false, true}) {
+        pages.clear();
+        pages.reserve(range.Count());
+        for (int r = range.First; r <= range.Last; ++r) {
+            zqp::TZqPage page = BatchPage(sheet, rules, r);
+            try {
+                // The bill this page prints, checked now: a value an item refuses
+                // stops the run naming the row, before any paper.
+                t.SetItemValues(page);
+                t.EvaluateAll();
+                QSet<QString> given;
+                for (const TZqItemValue& v : page)
+                    given.insert(v.Name);
+                page.append(m_numbering->FinishPage(
+                    t, [&](const QString& name) { return given.contains(name); }, take));
+            } catch (const Error& e) {
+                throw Error(QStringLiteral("第 %1 行：%2").arg(r + 1).arg(e.message()));
+            }
+            pages.append(std::move(page));
         }
-        pages.append(std::move(page));
     }
     m_para.Pages = std::move(pages);
 }
@@ -146,7 +152,7 @@ void TBatchPrint::Finished(Database& db, const QList<zqp::TZqPage>& printed,
 {
     if (!m_numbering)
         return;
-    RecordPrintedPages(m_dataFolder, db, m_ctx, printed, *m_numbering, note);
+    RecordPrintedPages(m_dataFolder, db, m_ctx, printed, note);
 }
 
 } // namespace zq

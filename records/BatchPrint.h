@@ -66,7 +66,8 @@ public:
     // The pages of the rows of the range with the rules. A value an item
     // cannot take or print is refused naming the sheet row (1-based) before
     // any paper; the message "未发现需要打印的数据！" when there is no row.
-    void BuildPages(const TSheet& sheet, const QList<TRule>& rules);
+    // The serial numbers are taken from db's counters.
+    void BuildPages(Database& db, const TSheet& sheet, const QList<TRule>& rules);
 
     // The print request: settings file, template and format files, the pages,
     // capital styles 0 (the bill's own).

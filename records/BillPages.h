@@ -9,7 +9,6 @@
 #include "records/PrintRecords.h"
 
 #include <QDate>
-#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
@@ -17,35 +16,30 @@ namespace zq {
 
 class TPageNumbering {
 public:
-    // counterFile: the template's "<id>.ini"; empty numbers nothing (a loose
-    // template file). The numbers are counted on a copy, so a refused or
-    // cancelled print uses no number it did not print.
-    TPageNumbering(const QString& counterFile, const QDate& today);
+    // counterFile: the template's "<id>.ini" (its base name is the template's
+    // id); no database or an empty name numbers nothing (a loose template file).
+    TPageNumbering(Database* db, const QString& counterFile, const QDate& today);
 
     // Finishes the filled bill `t` as one page: every serial-number item whose
-    // name `given` does not hold gets the next number (formulas run again),
-    // then every item must be able to print its value (zq::Error otherwise).
-    // Returns the values of the serial-number items it numbered.
-    QList<TZqItemValue> FinishPage(TZqTemplate& t, const std::function<bool(const QString& name)>& given);
-
-    // The first `pages` pages are on paper: the counters as they stood after
-    // the last of them replace the template's file (never moving back).
-    void Commit(int pages);
+    // name `given` does not hold gets a number (formulas run again), then every
+    // item must be able to print its value (zq::Error otherwise). Returns the
+    // values of the serial-number items it numbered.
+    // take false: the number the counters would give, nothing changes (the
+    // check of a run before any number is used). take true: the number is
+    // taken from the counters, so no other clerk gets it; a given number moves
+    // its counter on. A run that then fails or is cancelled leaves a gap,
+    // never a number printed twice.
+    QList<TZqItemValue> FinishPage(TZqTemplate& t, const std::function<bool(const QString& name)>& given, bool take);
 
 private:
-    QString m_file;
+    std::optional<SerialCounters> m_counters;
     QDate m_today;
-    std::optional<QTemporaryDir> m_dir;
-    std::optional<SerialCounters> m_copy;
-    QList<QByteArray> m_after; // the copy's bytes after each page
 };
 
-// What a printed run of a library template leaves: the counters of the pages
-// printed, the records an earlier failure kept (a failure to write those is
-// passed to `note`, not thrown: the new pages still go in), then one record
-// per printed page.
+// What a printed run of a library template leaves: the records an earlier
+// failure kept (a failure to write those is passed to `note`, not thrown: the
+// new pages still go in), then one record per printed page.
 void RecordPrintedPages(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
-                        const QList<zqp::TZqPage>& printed, TPageNumbering& numbering,
-                        const std::function<void(const QString&)>& note);
+                        const QList<zqp::TZqPage>& printed, const std::function<void(const QString&)>& note);
 
 } // namespace zq

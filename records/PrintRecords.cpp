@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
+#include <QUuid>
 #include <optional>
 
 namespace zq {
@@ -77,6 +78,7 @@ struct ChequeUpdate {
     std::optional<qint64> rowId;
     Values values;
     QString problem;
+    QString templateId, number;
 };
 
 ChequeUpdate chequeUpdateOf(Database& db, const QString& templateId, const QList<zqp::TZqPage>& pages)
@@ -116,21 +118,47 @@ ChequeUpdate chequeUpdateOf(Database& db, const QString& templateId, const QList
         u.values.append({column, text});
     }
     u.values.append({QStringLiteral("状态"), QStringLiteral("01")});
+    u.templateId = templateId;
+    u.number = field(kChequeNumberItem, false);
     return u;
 }
 
+// One statement on the row, and only while it is still this template's cheque
+// of this number: a clerk renumbering or moving it in the register meanwhile
+// is not overwritten with this print's values.
 void applyChequeUpdate(Database& db, const ChequeUpdate& u)
 {
     if (u.rowId)
-        db.update(kChequeBook, u.values, Condition(QStringLiteral("ID = ?"), {*u.rowId}));
+        db.update(kChequeBook, u.values,
+                  Condition(QStringLiteral("ID = ?"), {*u.rowId})
+                      .add(QStringLiteral("[模板文件名称] = ?"), {u.templateId})
+                      .add(QStringLiteral("[支票号码] = ?"), {u.number}));
 }
 
-// Writes one print (records and register) in one transaction. Returns the
-// register's problem, if any: the records are stored all the same.
-QString writePrint(Database& db, const TPrintRecordContext& ctx, double printTime, const QList<zqp::TZqPage>& pages)
+// What writing one print came to.
+struct Written {
+    bool before = false; // its key was there: written earlier, nothing written now
+    QString problem;     // the register's problem: the records are stored all the same
+};
+
+// Writes one print (its key, records and register) in one transaction. A print
+// whose key is stored already is not written again: the write that stored it
+// only seemed to fail (the answer to its commit was lost), or another copy of
+// the program wrote it from the pending folder first.
+Written writePrint(Database& db, const QString& key, const TPrintRecordContext& ctx, double printTime,
+                   const QList<zqp::TZqPage>& pages)
 {
-    QString problem;
+    Written w;
+    QString& problem = w.problem;
     db.transaction([&] {
+        // Another transaction inserting the same key waits here until that one ends.
+        if (db.exec(
+                QStringLiteral("INSERT INTO [PrtWritten] ([PrintKey]) VALUES (?) ON CONFLICT ([PrintKey]) DO NOTHING"),
+                {key})
+            == 0) {
+            w.before = true;
+            return;
+        }
         writeRecords(db, ctx, printTime, pages);
         if (ctx.IsChequeTemplate) {
             const ChequeUpdate u = chequeUpdateOf(db, ctx.TemplateId, pages);
@@ -139,17 +167,21 @@ QString writePrint(Database& db, const TPrintRecordContext& ctx, double printTim
                 applyChequeUpdate(db, u);
         }
     });
-    return problem;
+    return w;
 }
 
 // ---------------------------------------------------------------- the pending folder
+
+// A print's key: unique over every computer and copy of the program.
+QString newPrintKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QString pendingFolder(const QString& dataFolder)
 {
     return dataFolder + u'/' + QString::fromUtf16(kPendingRecordsFolderName);
 }
 
-QJsonObject toJson(const TPrintRecordContext& ctx, double printTime, const QList<zqp::TZqPage>& pages)
+QJsonObject toJson(const QString& key, const TPrintRecordContext& ctx, double printTime,
+                   const QList<zqp::TZqPage>& pages)
 {
     QJsonArray jsonPages;
     for (const zqp::TZqPage& page : pages) {
@@ -166,7 +198,8 @@ QJsonObject toJson(const TPrintRecordContext& ctx, double printTime, const QList
                                       {QStringLiteral("DataType"), v.DataType}});
         jsonPages.append(values);
     }
-    return QJsonObject{{QStringLiteral("TemplateId"), ctx.TemplateId},
+    return QJsonObject{{QStringLiteral("PrintKey"), key},
+                       {QStringLiteral("TemplateId"), ctx.TemplateId},
                        {QStringLiteral("TemplateName"), ctx.TemplateName},
                        {QStringLiteral("IsChequeTemplate"), ctx.IsChequeTemplate},
                        {QStringLiteral("UserName"), ctx.UserName},
@@ -176,6 +209,7 @@ QJsonObject toJson(const TPrintRecordContext& ctx, double printTime, const QList
 }
 
 struct PendingPrint {
+    QString key;
     TPrintRecordContext ctx;
     double printTime = 0;
     QList<zqp::TZqPage> pages;
@@ -196,6 +230,10 @@ PendingPrint fromJson(const QByteArray& bytes)
         return v;
     };
     PendingPrint p;
+    // Files kept before prints had keys get one now.
+    p.key = o.contains(QStringLiteral("PrintKey")) ? need(o, "PrintKey", QJsonValue::String).toString() : newPrintKey();
+    if (p.key.isEmpty() || p.key.size() > 40)
+        throw Error(QStringLiteral("缺少或无效的字段“PrintKey”"));
     p.ctx.TemplateId = need(o, "TemplateId", QJsonValue::String).toString();
     p.ctx.TemplateName = need(o, "TemplateName", QJsonValue::String).toString();
     p.ctx.IsChequeTemplate = need(o, "IsChequeTemplate", QJsonValue::Bool).toBool();
@@ -232,7 +270,7 @@ PendingPrint fromJson(const QByteArray& bytes)
 
 // One file per print: a damaged file never holds back the others, and a
 // stored print is removed by deleting its own file.
-void keepPending(const QString& dataFolder, const TPrintRecordContext& ctx, double printTime,
+void keepPending(const QString& dataFolder, const QString& key, const TPrintRecordContext& ctx, double printTime,
                  const QList<zqp::TZqPage>& pages)
 {
     const QString folder = pendingFolder(dataFolder);
@@ -242,7 +280,7 @@ void keepPending(const QString& dataFolder, const TPrintRecordContext& ctx, doub
     QString file;
     for (int n = 0; file.isEmpty() || QFile::exists(file); ++n)
         file = QStringLiteral("%1/%2-%3.json").arg(folder, stamp).arg(n, 3, 10, QLatin1Char('0'));
-    writeFileAtomic(file, QJsonDocument(toJson(ctx, printTime, pages)).toJson(QJsonDocument::Indented));
+    writeFileAtomic(file, QJsonDocument(toJson(key, ctx, printTime, pages)).toJson(QJsonDocument::Indented));
 }
 
 } // namespace
@@ -274,28 +312,39 @@ TRecordValue PrintRecordValue(const TZqItemValue& v)
     }
 }
 
-void SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
-                      const QList<zqp::TZqPage>& pages)
+QString SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
+                         const QList<zqp::TZqPage>& pages)
 {
     const double printTime = printTimeNow();
+    const QString key = newPrintKey();
+    // Pages an earlier failure kept go first, so the records stay in print order.
+    QString earlier;
+    try {
+        if (const int n = FlushPendingRecords(dataFolder, db); n > 0)
+            earlier = QStringLiteral("已补写 %1 页暂存的打印记录。").arg(n);
+    } catch (const Error& e) {
+        earlier = e.message();
+    }
     QString problem;
     try {
-        problem = writePrint(db, ctx, printTime, pages);
+        problem = writePrint(db, key, ctx, printTime, pages).problem;
     } catch (const Error& e) {
         const QString folder = QDir::toNativeSeparators(pendingFolder(dataFolder));
         try {
-            keepPending(dataFolder, ctx, printTime, pages);
+            keepPending(dataFolder, key, ctx, printTime, pages);
         } catch (const Error& kept) {
             throw Error(QStringLiteral("打印记录无法写入数据库：%1\n也无法暂存到“%2”：%3\n请记下已打印的票据。")
                             .arg(e.message(), folder, kept.message()));
         }
-        throw Error(QStringLiteral("打印记录暂时无法写入数据库：%1\n已打印的 %2 页已暂存到“%3”，下次启动时自动补写。")
-                        .arg(e.message())
-                        .arg(pages.size())
-                        .arg(folder));
+        throw Error(
+            QStringLiteral("打印记录暂时无法写入数据库：%1\n已打印的 %2 页已暂存到“%3”，下次打印或启动时自动补写。")
+                .arg(e.message())
+                .arg(pages.size())
+                .arg(folder));
     }
     if (!problem.isEmpty())
         throw Error(problem + QStringLiteral("\n打印记录已保存，支票登记簿未更新。"));
+    return earlier;
 }
 
 void UpdateChequeBook(Database& db, const QString& templateId, const QList<zqp::TZqPage>& pages)
@@ -339,19 +388,22 @@ int FlushPendingRecords(const QString& dataFolder, Database& db)
                 QStringLiteral("文件“%1”已损坏，未能补写：%2").arg(QDir::toNativeSeparators(file), e.message()));
             continue;
         }
+        bool before = false;
         try {
-            const QString problem = writePrint(db, p.ctx, p.printTime, p.pages);
-            if (!problem.isEmpty())
-                problems.append(problem);
+            const Written w = writePrint(db, p.key, p.ctx, p.printTime, p.pages);
+            before = w.before;
+            if (!w.problem.isEmpty())
+                problems.append(w.problem);
         } catch (const Error& e) {
             QFile::rename(claimed, file);
             problems.append(QStringLiteral("数据库仍无法写入，暂存的打印记录留待下次补写：%1").arg(e.message()));
             break;
         }
-        // Stored: the file goes. Should this fail, the print would be written twice
-        // later, which is better than never.
+        // Stored (now or before): the file goes. Should that fail, its key keeps
+        // the next flush from writing it again.
         QFile::remove(claimed);
-        written += static_cast<int>(p.pages.size());
+        if (!before)
+            written += static_cast<int>(p.pages.size());
     }
     if (!problems.isEmpty())
         throw Error(QStringLiteral("已补写 %1 页暂存的打印记录。\n%2").arg(written).arg(problems.join(u'\n')));

@@ -5,7 +5,7 @@
 //
 // The paper is out of the printer before anything is written, so a database
 // that refuses the write must not lose the pages: they are kept in the pending
-// folder of the data folder and written at the next start.
+// folder of the data folder and written at the next print or start.
 #include "print/PrintRun.h"
 #include "store/Database.h"
 
@@ -42,13 +42,18 @@ struct TRecordValue {
 TRecordValue PrintRecordValue(const TZqItemValue& v);
 
 // Writes one record per page and, for a cheque template, updates the register,
-// in one transaction: either all of it is stored or nothing.
+// in one transaction: either all of it is stored or nothing. Pages earlier
+// failures kept are written first (FlushPendingRecords); what became of them
+// is returned as a notice for the user (empty when there were none), never
+// thrown: this print's records do not wait for an old damaged file.
 // On a database failure the pages are kept in the pending folder of dataFolder
 // and zq::Error tells the user so. A cheque value the register cannot take (a
 // date or amount that is not one) does not hold back the records: they are
 // stored, the register is left alone and zq::Error names the item.
-void SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
-                      const QList<zqp::TZqPage>& pages);
+// Every print carries a key stored with its records (table PrtWritten), so a
+// print is recorded once even when its write only seemed to fail.
+QString SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
+                         const QList<zqp::TZqPage>& pages);
 
 // The register row of the printed cheque: the row of this template and the
 // cheque number of the item "支票号码" (last occurrence over all pages) takes
@@ -60,6 +65,8 @@ void UpdateChequeBook(Database& db, const QString& templateId, const QList<zqp::
 
 // Writes the pages kept by earlier failures, oldest first, each print in its
 // own transaction, and removes them from the pending folder as they are stored.
+// Copies of the program sharing the data folder may flush at once: each print
+// is written once (its key), and a file another copy is writing is left to it.
 // Returns how many pages were written. Throws zq::Error when some remain (the
 // database still refuses, or the file is damaged; a damaged file is left as
 // it is for the user to inspect).

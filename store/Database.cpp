@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <atomic>
 #include <cmath>
+#include <functional>
 
 namespace zq {
 namespace {
@@ -35,6 +36,10 @@ struct ColumnDef {
 struct TableDef {
     const char16_t* name;
     std::vector<ColumnDef> columns;
+    // A table this system added to the original schema: a database made before
+    // it gets it at the next start (Database::addMissingTables), and until then
+    // its absence is no fault of the schema.
+    bool added = false;
 };
 
 constexpr const char* kNoCase = "COLLATE NOCASE";
@@ -98,6 +103,19 @@ const std::vector<TableDef>& schemaTables()
             user.columns.push_back({o, "VARCHAR(1)", kNoCase});
         t.push_back(std::move(user));
         t.push_back({u"CustomTbl", {{u"id", "INTEGER", kAuto}, {u"TblName", "TEXT", kNoCase}}});
+        // The serial-number counters of every template, one row per serial-number
+        // item: several clerks (or copies of the program) take numbers from one row,
+        // one statement at a time, so no number is handed out twice.
+        t.push_back({u"SerialCounter",
+                     {{u"TmpName", "TEXT", kNoCase},
+                      {u"ItemName", "TEXT", kNoCase},
+                      {u"Value", "BIGINT", "NOT NULL DEFAULT 0"},
+                      {u"PrtDate", "VARCHAR(10)"}},
+                     true});
+        // The key of every print whose records are stored: a print kept pending
+        // after a failed (or seemingly failed) write is written only when its key
+        // is not here yet, so no print is recorded twice.
+        t.push_back({u"PrtWritten", {{u"PrintKey", "VARCHAR(40)"}}, true});
         return t;
     }();
     return tables;
@@ -128,6 +146,11 @@ constexpr const char16_t* kIndexSql[] = {
     u"CREATE INDEX IF NOT EXISTS ix_ChequeBook_Account ON ChequeBook ([账户ID])",
     u"CREATE INDEX IF NOT EXISTS ix_ChequeBook_Number ON ChequeBook ([模板文件名称], [支票号码])",
     u"CREATE INDEX IF NOT EXISTS ix_User_Name ON [User] (Name)",
+};
+// The keys the added tables' upserts rely on (ON CONFLICT names them).
+constexpr const char16_t* kAddedIndexSql[] = {
+    u"CREATE UNIQUE INDEX IF NOT EXISTS ix_SerialCounter_Item ON SerialCounter (TmpName, ItemName)",
+    u"CREATE UNIQUE INDEX IF NOT EXISTS ix_PrtWritten_Key ON PrtWritten (PrintKey)",
 };
 
 QString typeWord(ColumnType t)
@@ -310,11 +333,16 @@ QVariant toColumnValue(const Column& c, const QVariant& v)
     }
     case ColumnType::Autonumber:
     case ColumnType::Integer: {
+        // A 64-bit column (the serial counters) takes its integers as they are.
+        const bool wide = c.declaredType.contains(u"BIGINT", Qt::CaseInsensitive);
+        if (wide && (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int))
+            return v.toLongLong();
         const auto n = numberOf(v);
         if (!n || !std::isfinite(*n))
             badValue(c, v, QStringLiteral("不是数字"));
         const double r = roundHalfEven(*n);
-        if (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max())
+        if (wide ? std::fabs(r) > 9e18
+                 : (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max()))
             badValue(c, v, QStringLiteral("超出范围"));
         return static_cast<qint64>(r);
     }
@@ -667,6 +695,39 @@ bool Database::tableExists(const QString& table)
            > 0;
 }
 
+void Database::readServerColumns(const QStringList& tables)
+{
+    // One catalogue query for all of them: a clerk's program checks the schema at
+    // every start, and each round trip to the server counts there.
+    QStringList marks;
+    QVariantList names;
+    for (const QString& t : tables) {
+        marks.append(QStringLiteral("to_regclass(?)::oid"));
+        names.append(serverRegName(t));
+    }
+    // The declared type as the server spells it; a citext width lives in its CHECK;
+    // identity and serial columns are autonumbers.
+    Rows r = query(
+        QStringLiteral("SELECT c.relname AS tbl, a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, "
+                       "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false)) "
+                       "AS auto, (SELECT min(substring(pg_get_constraintdef(k.oid) FROM '<= *([0-9]+)')::int) "
+                       "FROM pg_constraint k WHERE k.conrelid = a.attrelid AND k.contype = 'c' "
+                       "AND cardinality(k.conkey) = 1 AND a.attnum = ANY (k.conkey)) AS width "
+                       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE a.attrelid IN (%1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attrelid, a.attnum")
+            .arg(marks.join(QStringLiteral(", "))),
+        names);
+    QHash<QString, QList<Column>> found;
+    while (r.next()) {
+        const QString type = r.text(u"type")
+                             + (r.isNull(u"width") ? QString() : QStringLiteral("(%1)").arg(r.integer(u"width")));
+        found[asciiLower(r.text(u"tbl"))].append(columnOfDeclaredType(r.text(u"name"), type, r.boolean(u"auto")));
+    }
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        m_columns.insert(it.key(), it.value());
+}
+
 QList<Column> Database::columns(const QString& table)
 {
     const QString key = asciiLower(table);
@@ -674,27 +735,10 @@ QList<Column> Database::columns(const QString& table)
         return *it;
     QList<Column> cols;
     if (m_server) {
-        // The declared type as the server spells it; a citext width lives in its CHECK;
-        // identity and serial columns are autonumbers.
-        Rows r = query(
-            QStringLiteral(
-                "SELECT a.attname AS name, format_type(a.atttypid, a.atttypmod) AS type, "
-                "(a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false)) "
-                "AS auto, (SELECT min(substring(pg_get_constraintdef(k.oid) FROM '<= *([0-9]+)')::int) "
-                "FROM pg_constraint k WHERE k.conrelid = a.attrelid AND k.contype = 'c' "
-                "AND cardinality(k.conkey) = 1 AND a.attnum = ANY (k.conkey)) AS width "
-                "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-            {serverRegName(table)});
-        while (r.next()) {
-            const QString type = r.text(u"type")
-                                 + (r.isNull(u"width") ? QString() : QStringLiteral("(%1)").arg(r.integer(u"width")));
-            cols.append(columnOfDeclaredType(r.text(u"name"), type, r.boolean(u"auto")));
-        }
-        if (cols.isEmpty())
+        readServerColumns({table});
+        if (!m_columns.contains(key))
             throw Error(QStringLiteral("数据库中没有表“%1”").arg(table));
-        m_columns.insert(key, cols);
-        return cols;
+        return m_columns.value(key);
     }
     QList<bool> keyed;
     Rows r = query(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)));
@@ -845,6 +889,8 @@ void Database::createSchema(bool withAdministrator)
     exec(QString::fromUtf16(kViewSql));
     for (const char16_t* sql : kIndexSql)
         exec(QString::fromUtf16(sql));
+    for (const char16_t* sql : kAddedIndexSql)
+        exec(QString::fromUtf16(sql));
     if (withAdministrator)
         insert(QStringLiteral("User"), {{QStringLiteral("Name"), QString::fromUtf16(kFirstAdminName)},
                                         {QStringLiteral("Password"), hashPassword(QString())},
@@ -868,6 +914,34 @@ void Database::installSchema(bool withAdministrator)
             exec(QStringLiteral("CREATE DOMAIN datetime AS double precision"));
     }
     createSchema(withAdministrator);
+}
+
+void Database::addMissingTables()
+{
+    for (const TableDef& t : schemaTables()) {
+        const QString table = QString::fromUtf16(t.name);
+        if (!t.added || tableExists(table))
+            continue;
+        try {
+            transaction([&] {
+                QList<ColumnDecl> cols;
+                for (const ColumnDef& c : t.columns)
+                    cols.append(
+                        {QString::fromUtf16(c.name), QString::fromLatin1(c.type), QString::fromLatin1(c.extra)});
+                createTable(table, cols);
+                for (const char16_t* sql : kAddedIndexSql)
+                    if (QStringView(sql).contains(QStringLiteral(" ON %1 ").arg(table)))
+                        exec(QString::fromUtf16(sql));
+            });
+        } catch (const Error& e) {
+            // Another copy starting at the same moment may have made it first.
+            if (!tableExists(table))
+                throw Error(
+                    QStringLiteral("数据库“%1”缺少表“%2”，也无法建立：%3%4")
+                        .arg(QDir::toNativeSeparators(m_file), table, e.message(),
+                             m_server ? QStringLiteral("。请数据库的所有者连接一次，或授予建表的权限") : QString()));
+        }
+    }
 }
 
 QStringList Database::checkIntegrity()
@@ -908,9 +982,22 @@ QStringList Database::checkIntegrity()
 QStringList Database::checkSchema()
 {
     QStringList problems;
+    const QString view = QStringLiteral("PrtInfo_v");
+    std::function<bool(const QString&)> exists = [this](const QString& t) { return tableExists(t); };
+    if (m_server) {
+        QStringList all{view};
+        for (const TableDef& t : schemaTables())
+            all.append(QString::fromUtf16(t.name));
+        m_columns.clear();
+        readServerColumns(all);
+        exists = [this](const QString& t) { return m_columns.contains(asciiLower(t)); };
+    }
     for (const TableDef& t : schemaTables()) {
         const QString table = QString::fromUtf16(t.name);
-        if (!tableExists(table)) {
+        const bool found = exists(table);
+        if (!found && t.added)
+            continue;
+        if (!found) {
             problems.append(QStringLiteral("缺少表“%1”").arg(table));
             continue;
         }
@@ -928,8 +1015,7 @@ QStringList Database::checkSchema()
                                          want.width ? QStringLiteral("(%1)").arg(want.width) : QString()));
         }
     }
-    const QString view = QStringLiteral("PrtInfo_v");
-    if (!tableExists(view)) {
+    if (!exists(view)) {
         problems.append(QStringLiteral("缺少查询“%1”").arg(view));
     } else {
         QList<Column> have;
@@ -1029,7 +1115,11 @@ Database& GetDataConnection()
         const std::optional<ServerAddress> server = configuredServer(Settings());
         auto opened = server ? std::make_unique<Database>(*server)
                              : std::make_unique<Database>(dataFile(QString::fromUtf16(kDatabaseFileName)));
-        const QStringList problems = opened->checkSchema();
+        QStringList problems = opened->checkSchema();
+        if (problems.isEmpty()) {
+            opened->addMissingTables();
+            problems = opened->checkSchema();
+        }
         if (!problems.isEmpty())
             throw Error(QStringLiteral("数据库“%1”结构不完整：%2%3")
                             .arg(QDir::toNativeSeparators(opened->fileName()), problems.join(QStringLiteral("；")),

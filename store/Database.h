@@ -143,6 +143,11 @@ public:
     // with the administrator row when asked; run it inside a transaction.
     void installSchema(bool withAdministrator);
 
+    // Tables this system added to the original schema (serial counters, keys
+    // of written prints) that a database made before them lacks: made now.
+    // Throws zq::Error naming the table when the store refuses.
+    void addMissingTables();
+
     // The file, or for a server "USER@HOST:PORT/NAME".
     const QString& fileName() const { return m_file; }
     bool isServer() const { return m_server != nullptr; }
@@ -213,6 +218,7 @@ private:
     QString columnDefinition(const ColumnDecl& c) const;
     QVariant bound(const QVariant& value) const;
     void openServer();
+    void readServerColumns(const QStringList& tables); // into m_columns, those that exist
 
     QString m_file;
     std::unique_ptr<ServerAddress> m_server;

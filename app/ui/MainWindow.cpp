@@ -571,7 +571,8 @@ void TfrmMain::ResetBill(TOpenedTmpl& bill)
 {
     bill.Input->ResetValues();
     bill.IssuedSerials = zq::ResetBill(
-        bill.Input->Template(), SerialCounters(companionFile(bill.FileName, QStringLiteral(".ini"))), nowDateTime());
+        bill.Input->Template(),
+        SerialCounters(GetDataConnection(), companionFile(bill.FileName, QStringLiteral(".ini"))), nowDateTime());
     bill.Input->viewport()->update();
     bill.FromSavedBill = false;
     bill.LoadedWithValue.clear();
@@ -608,12 +609,10 @@ void TfrmMain::PrintActive()
     UpdateActions();
     Guarded([&] {
         TZqTemplate& t = bill->Input->Template();
-        const SerialCounters counters(companionFile(bill->FileName, QStringLiteral(".ini")));
+        const SerialCounters counters(GetDataConnection(), companionFile(bill->FileName, QStringLiteral(".ini")));
         const QDate today = nowDateTime().date();
         if (!bill->Printed && !bill->Loose) {
             const QStringList renumbered = RenumberTakenSerials(t, counters, bill->IssuedSerials, today);
-            for (const QString& name : renumbered)
-                bill->IssuedSerials[name] = static_cast<TZqSNEdit*>(t.GetItemByName(name))->Value;
             if (!renumbered.isEmpty()) {
                 bill->Input->viewport()->update();
                 m_questions->ShowInfo(QStringLiteral("流水号已被另一张票据打印，本票据改用下一个号码。"));

@@ -76,10 +76,12 @@ int main(int argc, char** argv)
     zq::SingleInstance instance(zq::dataFolder());
     std::optional<zq::LoggedInUser> user;
     int pending = 0;
+    QString pendingProblem;
     try {
         if (zq::HandOverToRunningCopy(instance, zq::Settings(), handOver))
             return 0;
-        user = zq::StartSession([](zq::Database& db, zq::Settings& s) { return RunLogin(db, s); }, &pending);
+        user = zq::StartSession([](zq::Database& db, zq::Settings& s) { return RunLogin(db, s); }, &pending,
+                                &pendingProblem);
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("提示"),
                               QStringLiteral("出现错误！\r\n") + QString::fromUtf8(e.what()));
@@ -97,6 +99,8 @@ int main(int argc, char** argv)
         w.show();
         if (pending > 0)
             w.statusBar()->showMessage(QStringLiteral("上次未能保存的 %1 页打印记录已经保存。").arg(pending), 10000);
+        if (!pendingProblem.isEmpty())
+            QMessageBox::warning(&w, QStringLiteral("提示"), pendingProblem);
         for (const QString& f : handOver.mid(1))
             w.OpenTemplateFile(f);
         rc = QApplication::exec();

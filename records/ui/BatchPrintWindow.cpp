@@ -149,7 +149,7 @@ void TfrmBathPrt::StartPrintClick()
     }
     TBatchPrint batch(m_dataFolder, m_templateId, m_userName, serialToDateTime(zq::clock().now()).date());
     try {
-        batch.BuildPages(m_sheet->ActiveSheet(), m_rules->Rules());
+        batch.BuildPages(Db ? *Db : GetDataConnection(), m_sheet->ActiveSheet(), m_rules->Rules());
     } catch (const Error& e) {
         if (e.message() == kNoData)
             m_questions.ShowInfo(kNoData);
@@ -177,7 +177,8 @@ void TfrmBathPrt::StartPrintClick()
     w.OnPrintFinish = [&](const QList<zqp::TZqPage>& printed) {
         const bool cancelled = progress && progress->wasCanceled();
         progress.reset();
-        batch.Finished(GetDataConnection(), printed, [&](const QString& note) { m_questions.ShowInfo(note); });
+        batch.Finished(Db ? *Db : GetDataConnection(), printed,
+                       [&](const QString& note) { m_questions.ShowInfo(note); });
         if (cancelled)
             m_questions.ShowInfo(QStringLiteral("批量打印已取消：已打印并记录 %1 张，其余 %2 张未打印")
                                      .arg(printed.size())

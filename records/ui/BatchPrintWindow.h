@@ -21,6 +21,8 @@ public:
     // window without rules and LoadError() says why.
     TfrmBathPrt(const QString& dataFolder, const QString& templateName, const QString& templateId,
                 const QString& userName, TLibraryQuestions& questions, QWidget* parent = nullptr);
+    // The database the run takes its serial numbers from and records into; null: the shared connection.
+    Database* Db = nullptr;
     const QString& LoadError() const { return m_loadError; }
 
     // "打开数据(Excel格式)": asks for the file, then OpenData.

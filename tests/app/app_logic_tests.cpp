@@ -1,4 +1,4 @@
-// The shell's decisions without windows: serial counters, the reset of a
+// The shell's decisions without windows (serial counters: serial_counter_tests.cpp), the reset of a
 // bill, input rights, the pick dialogs' values, branding, action enabling,
 // the single running copy.
 #include "BillFixture.h"
@@ -7,11 +7,13 @@
 #include "app/Branding.h"
 #include "app/MainActions.h"
 #include "app/SerialCounters.h"
+#include "app/Startup.h"
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/IniFile.h"
 #include "model/ZqGrid.h"
 #include "platform/SingleInstance.h"
+#include "records/PrintRecords.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,109 +25,21 @@ using namespace apptest;
 
 namespace {
 
-class SerialTest : public DataFolderTest {
-protected:
-    void SetUp() override
-    {
-        DataFolderTest::SetUp();
-        writeBill(file(QStringLiteral("b.tpl")));
-        tpl.LoadFromFile(file(QStringLiteral("b.tpl")));
-        sn = static_cast<TZqSNEdit*>(tpl.GetItemByName(QStringLiteral("单号")));
-    }
-    void counter(const QString& value, const QString& date)
-    {
-        IniFile ini(counters.fileName());
-        if (!value.isNull())
-            ini.writeString(QStringLiteral("单号"), QStringLiteral("Value"), value);
-        if (!date.isNull())
-            ini.writeString(QStringLiteral("单号"), QStringLiteral("Date"), date);
-    }
-    QString stored(const QString& key) const
-    {
-        return IniFile(counters.fileName()).readString(QStringLiteral("单号"), key);
-    }
-    TZqTemplate tpl;
-    TZqSNEdit* sn = nullptr;
-    SerialCounters counters{file(QStringLiteral("b.ini"))};
-};
-
-TEST_F(SerialTest, NextNumberAndCounterAfterPrint)
+// A pending print that cannot be written (its file is damaged) is named to
+// the user, and the program starts all the same; without a place for the
+// message it stays an error.
+TEST_F(DataFolderTest, DamagedPendingPrintIsReportedWithoutStoppingTheStart)
 {
-    struct Case {
-        const char* what;
-        bool daily;
-        int step;
-        const char *value, *date; // the counter before (null: no key)
-        const char* next;         // what a fresh bill shows
-        const char* printed;      // the number printed
-        const char *afterValue, *afterDate;
-    };
-    const char* yesterday = "2024-05-09";
-    const char* todayText = "2024-05-10";
-    const Case cases[] = {
-        {"no counter yet", false, 1, nullptr, nullptr, "1", "1", "1", todayText},
-        {"daily, dated yesterday, restarts at 1", true, 1, "7", yesterday, "1", "1", "1", todayText},
-        {"daily, dated today, counts on", true, 1, "7", todayText, "8", "8", "8", todayText},
-        {"daily, no date: today", true, 1, "7", nullptr, "8", "8", "8", todayText},
-        {"counter at 5 printed with 5 stays 5", false, 1, "5", yesterday, "6", "5", "5", yesterday},
-        {"a higher number moves it on", false, 1, "5", yesterday, "6", "9", "9", todayText},
-        {"step 10", false, 10, "20", todayText, "30", "30", "30", todayText},
-        {"a word as counter counts as 0", false, 1, "abc", todayText, "1", "1", "1", todayText},
-        {"a lower number never moves it back", false, 1, "12", todayText, "13", "3", "12", todayText},
-    };
-    auto q = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QFile::remove(counters.fileName());
-        counter(q(c.value), q(c.date));
-        sn->NewForDay = c.daily;
-        sn->Step = c.step;
-        EXPECT_EQ(str(counters.NextNumber(*sn, today)), c.next);
-        sn->SetValue(q(c.printed));
-        counters.RecordPrinted(tpl, today);
-        EXPECT_EQ(str(stored(QStringLiteral("Value"))), c.afterValue);
-        EXPECT_EQ(str(stored(QStringLiteral("Date"))), c.afterDate);
-    }
-}
-
-TEST_F(SerialTest, TwoBillsOfOneTemplateNeverShareANumber)
-{
-    counter(QStringLiteral("5"), QStringLiteral("2024-05-10"));
-    TZqTemplate other;
-    other.LoadFromFile(file(QStringLiteral("b.tpl")));
-    const QDateTime now(today, QTime(9, 30));
-    const auto issuedA = ResetBill(tpl, counters, now);
-    const auto issuedB = ResetBill(other, counters, now);
-    EXPECT_EQ(str(issuedA.value(QStringLiteral("单号"))), "6");
-    EXPECT_EQ(str(issuedB.value(QStringLiteral("单号"))), "6");
-
-    // Bill A prints first; B then gets the next number before it prints.
-    EXPECT_TRUE(RenumberTakenSerials(tpl, counters, issuedA, today).isEmpty());
-    counters.RecordPrinted(tpl, today);
-    EXPECT_EQ(RenumberTakenSerials(other, counters, issuedB, today), QStringList{QStringLiteral("单号")});
-    auto* snB = static_cast<TZqSNEdit*>(other.GetItemByName(QStringLiteral("单号")));
-    EXPECT_EQ(str(snB->Value), "7");
-    counters.RecordPrinted(other, today);
-    EXPECT_EQ(str(stored(QStringLiteral("Value"))), "7");
-
-    // A number the user typed is his choice (a reprint of an old number).
-    TZqTemplate third;
-    third.LoadFromFile(file(QStringLiteral("b.tpl")));
-    const auto issuedC = ResetBill(third, counters, now);
-    auto* snC = static_cast<TZqSNEdit*>(third.GetItemByName(QStringLiteral("单号")));
-    snC->SetValue(QStringLiteral("3"));
-    EXPECT_TRUE(RenumberTakenSerials(third, counters, issuedC, today).isEmpty());
-    EXPECT_EQ(str(snC->Value), "3");
-}
-
-TEST_F(SerialTest, CounterFileIsRewrittenWholeOrNotAtAll)
-{
-    counter(QStringLiteral("5"), QStringLiteral("2024-05-10"));
-    sn->SetValue(QStringLiteral("6"));
-    setBeforeRenameHook([](const QString&) { return false; });
-    EXPECT_THROW(counters.RecordPrinted(tpl, today), Error);
-    setBeforeRenameHook(nullptr);
-    EXPECT_EQ(str(stored(QStringLiteral("Value"))), "5");
+    const QString pending = file(QString::fromUtf16(kPendingRecordsFolderName));
+    ASSERT_TRUE(QDir().mkpath(pending));
+    writeFileAtomic(pending + QStringLiteral("/20261212-094100-000-000.json"), "{\"PrintKey\": 7, \"Pages\": [");
+    auto login = [](Database&, Settings&) { return std::optional<TLoginUser>(TLoginUser{}); };
+    int written = -1;
+    QString problem;
+    EXPECT_TRUE(StartSession(login, &written, &problem));
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(problem.contains(QStringLiteral("20261212-094100-000-000.json"))) << problem.toStdString();
+    EXPECT_THROW(StartSession(login), Error);
 }
 
 TEST_F(DataFolderTest, ResetSetsDatesToNowAndSerialsToTheNextNumber)
@@ -135,7 +49,8 @@ TEST_F(DataFolderTest, ResetSetsDatesToNowAndSerialsToTheNextNumber)
         TZqTemplate t;
         t.LoadFromFile(file(QStringLiteral("t.tpl")));
         t.GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("旧的"));
-        ResetBill(t, SerialCounters(file(QStringLiteral("t.ini"))), QDateTime(today, QTime(9, 30, 15)));
+        ResetBill(t, SerialCounters(GetDataConnection(), file(QStringLiteral("t.ini"))),
+                  QDateTime(today, QTime(9, 30, 15)));
         EXPECT_EQ(str(t.GetItemByName(QStringLiteral("日期"))->GetValueText()),
                   withTime ? "2024-05-10 09:30:15" : "2024-05-10");
         EXPECT_EQ(str(t.GetItemByName(QStringLiteral("单号"))->GetValueText()), "1");

@@ -236,8 +236,11 @@ TEST_F(MainWindowTest, PrintingRecordsThePagesAndAdvancesTheCounter)
     EXPECT_EQ(str(value(first, "单号")), "1");
     EXPECT_EQ(str(value(second, "单号")), "2");
     EXPECT_EQ(q.Told, QStringList{QStringLiteral("流水号已被另一张票据打印，本票据改用下一个号码。")});
-    EXPECT_EQ(str(IniFile(file(QStringLiteral("甲.ini"))).readString(QStringLiteral("单号"), QStringLiteral("Value"))),
-              "2");
+    EXPECT_EQ(GetDataConnection()
+                  .scalar(QStringLiteral("SELECT [Value] FROM SerialCounter WHERE TmpName = ? AND ItemName = ?"),
+                          {QStringLiteral("甲"), QStringLiteral("单号")})
+                  .toLongLong(),
+              2);
     EXPECT_TRUE(QFileInfo(dir.path() + QStringLiteral("/out3.pdf")).size() > 0);
 
     Rows r = GetDataConnection().query(QStringLiteral("select TmpName, UserName from PrtInfo order by ID"));

@@ -55,9 +55,17 @@ protected:
 
 TEST_F(PropsCli, EveryRowOfEveryItemRoundTripsUnchanged)
 {
+    // The samples hold every item kind but the capital-amount box, which a
+    // template of its own brings.
+    const QString capitalJson = dir.filePath(QStringLiteral("capital.json"));
+    zq::writeFileAtomic(
+        capitalJson, QByteArrayLiteral(R"({"TempWidth":400,"TempHeight":100,"Items":[{"Kind":"itUpperCurrency","Name":)"
+                                       R"("大写金额","XPos":10,"YPos":10,"Width":336,"Height":46,"High":8}]})"));
+    const QString capitalTpl = dir.filePath(QStringLiteral("capital.tpl"));
+    ASSERT_EQ(batch({QStringLiteral("build"), capitalJson, QStringLiteral("-o"), capitalTpl}).status, 0);
     QSet<int> kinds;
-    for (const char* stem : {"invoice", "detail-invoice", "cheque", "label", "waybill", "receipt"}) {
-        const QString tpl = build(QString::fromLatin1(stem));
+    for (const char* stem : {"invoice", "detail-invoice", "cheque", "label", "waybill", "receipt", "capital"}) {
+        const QString tpl = qstrcmp(stem, "capital") == 0 ? capitalTpl : build(QString::fromLatin1(stem));
         TZqTemplate t;
         t.LoadFromFile(tpl);
         for (int i = 0; i < t.ItemCount(); ++i) {

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <functional>
 
@@ -400,6 +401,30 @@ TEST_F(Run, UnwritableTargetsNameTheCauseAndLeaveNothing)
         if (c.size)
             EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
+}
+
+// A target that is there but no plain file (a device such as /dev/null, a
+// pipe, a folder) is refused: the finished file would be renamed over it.
+TEST_F(Run, TargetThatIsNoPlainFileIsRefusedAndKept)
+{
+    TZqTemplate t, entry;
+    addItem<TZqEdit>(t, itEdit, QStringLiteral("e"), 10, 10, 100, 20);
+    const QString pipe = dir.filePath(QStringLiteral("pipe.pdf")), folder = dir.filePath(QStringLiteral("folder.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& target : {pipe, folder}) {
+        auto run = session({fill(t, {QStringLiteral("e=1")}, entry)});
+        para.OutputFile = target;
+        try {
+            run->Print();
+            ADD_FAILURE() << "printed to " << target.toStdString();
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("不是普通文件"))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo(target).isFile());
+        EXPECT_TRUE(QFileInfo::exists(target));
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(Run, StalePartsOfTheSameTargetAreCleared)

@@ -91,8 +91,7 @@ TEST_F(BatchCli, EveryRowIsAPageWithItsRecordHeader)
                         .arg(id, s("系统管理员"))),
               21);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 0);
-    EXPECT_TRUE(QString::fromUtf8(readWholeFile(data + u'/' + id + QStringLiteral(".ini")))
-                    .contains(QStringLiteral("Value=21")));
+    EXPECT_EQ(count(QStringLiteral("SELECT max(Value) FROM SerialCounter WHERE TmpName = '%1'").arg(id)), 21);
 }
 
 // Refused before any paper, with nothing recorded or counted.
@@ -124,5 +123,5 @@ TEST_F(BatchCli, BadInputIsRefusedBeforeAnyPaper)
         EXPECT_FALSE(QFile::exists(pdf())) << c.message;
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
-    EXPECT_FALSE(QFile::exists(data + u'/' + id + QStringLiteral(".ini")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM SerialCounter")), 0);
 }

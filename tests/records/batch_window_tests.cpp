@@ -104,6 +104,7 @@ TEST_F(Wizard, StartingPrintsThroughThePrintWindowAndRecords)
 {
     ASSERT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM PrtInfo")).toInt(), 0);
     TfrmBathPrt w(dir.path(), s("销售发票"), QStringLiteral("inv"), s("系统管理员"), script);
+    w.Db = &*db;
     w.StartPrintClick(); // no workbook: no rows
     EXPECT_EQ(script.said, QStringList{s("未发现需要打印的数据！")});
     ASSERT_TRUE(w.OpenData(csv()));
@@ -113,12 +114,7 @@ TEST_F(Wizard, StartingPrintsThroughThePrintWindowAndRecords)
         auto& print = static_cast<TfrmZqPrt&>(d);
         pages = print.Session().PageCount();
         print.Session().Para().OutputFile = dir.filePath(QStringLiteral("out.pdf"));
-        print.Session().OnPrintFinish = [&](const QList<zqp::TZqPage>& printed) {
-            // The window's handler writes to the shared connection: here the test's own database.
-            TBatchPrint check(dir.path(), QStringLiteral("inv"), s("系统管理员"), QDate(2026, 12, 12));
-            check.BuildPages(w.SheetView()->ActiveSheet(), w.RuleTable()->Rules());
-            check.Finished(*db, printed);
-        };
+        print.Session().OnPrintFinish = print.OnPrintFinish; // what the window's print button does
         print.Session().Print();
         return QDialog::Accepted;
     };

@@ -292,7 +292,7 @@ TEST_P(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
         save(pages);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(s("下次启动时自动补写"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(s("启动时自动补写"))) << e.message().toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 0);
@@ -319,7 +319,8 @@ TEST_P(RecordsTest, FailedWriteRollsBackKeepsThePagesAndTheNextStartWritesThem)
 }
 
 // A read-only database during a print, and the register write failing after
-// the records: either way nothing is half stored.
+// the records: either way nothing is half stored. The next print writes the
+// pages kept before its own.
 TEST_P(RecordsTest, ReadOnlyDatabaseAndFailingRegisterKeepThePagesPending)
 {
     setReadOnly(true);
@@ -331,10 +332,11 @@ TEST_P(RecordsTest, ReadOnlyDatabaseAndFailingRegisterKeepThePagesPending)
     addCheque("T1", "A001", "00");
     failWrites(QStringLiteral("ChequeBook"), QStringLiteral("UPDATE"));
     EXPECT_THROW(save({zqp::TZqPage{value("支票号码", "A001", 2)}}), Error);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
-    EXPECT_EQ(pendingFiles().size(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent WHERE PartName = '支票号码'")), 0);
+    EXPECT_EQ(pendingFiles().size(), 1);
     stopFailing();
-    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE 状态 = '01'")), 1);
 }
 
@@ -375,7 +377,7 @@ TEST_P(RecordsTest, LostServerConnectionKeepsThePagesUntilItReturns)
         save({zqp::TZqPage{value("金额", "1", 1)}, zqp::TZqPage{value("金额", "2", 1)}});
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains(s("下次启动时自动补写"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(s("启动时自动补写"))) << e.message().toStdString();
     }
     EXPECT_EQ(pendingFiles().size(), 1);
     EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
@@ -407,6 +409,62 @@ TEST_P(RecordsTest, PendingPrintTakenAsideByAnotherCopyIsLeftToItUntilStale)
     EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
     EXPECT_TRUE(pendingFiles().isEmpty());
+}
+
+// A pending print whose write went through but whose file stayed (the copy
+// died between the commit and removing the file, or the answer to the commit
+// was lost) is not written again: its key is stored with its records.
+TEST_P(RecordsTest, PendingPrintStoredOnceEvenWhenItsFileComesBack)
+{
+    setReadOnly(true);
+    EXPECT_THROW(save({zqp::TZqPage{value("金额", "1", 1)}, zqp::TZqPage{value("金额", "2", 1)}}), Error);
+    setReadOnly(false);
+    ASSERT_EQ(pendingFiles().size(), 1);
+    const QString file = dir.filePath(QString::fromUtf16(kPendingRecordsFolderName)) + u'/' + pendingFiles()[0];
+    const QByteArray kept = readWholeFile(file);
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
+    writeFileAtomic(file, kept);
+    const QString aside = file.chopped(5) + QStringLiteral("-again.json.writing"); // and one taken aside long ago
+    writeFileAtomic(aside, kept);
+    {
+        QFile f(aside);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-kPendingClaimSeconds - 60),
+                                  QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 0);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 2);
+}
+
+// Two copies of the program sharing the data folder flush it at the same
+// moment, each over its own connection: every kept print is stored once.
+TEST_P(RecordsTest, CopiesFlushingOneFolderAtOnceStoreEachPrintOnce)
+{
+    constexpr int kPrints = 30;
+    setReadOnly(true);
+    for (int i = 0; i < kPrints; ++i)
+        EXPECT_THROW(save({zqp::TZqPage{value("金额", "1", 1)}}), Error);
+    setReadOnly(false);
+    ASSERT_EQ(pendingFiles().size(), kPrints);
+    std::atomic<int> written = 0;
+    std::vector<std::thread> copies;
+    for (int c = 0; c < 3; ++c)
+        copies.emplace_back([&] {
+            try {
+                auto own = server ? std::make_unique<Database>(*server) : std::make_unique<Database>(file());
+                written += FlushPendingRecords(dir.path(), *own);
+            } catch (const Error& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        });
+    for (std::thread& t : copies)
+        t.join();
+    EXPECT_EQ(written, kPrints);
+    EXPECT_TRUE(pendingFiles().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), kPrints);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtWritten")), kPrints);
 }
 
 // Clerks printing cheques at the same moment, each over its own connection:

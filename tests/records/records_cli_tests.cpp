@@ -165,7 +165,7 @@ TEST_F(RecordsCli, RefusedRecordsArePendingAndWrittenByTheNextPrint)
     Result r = print(id);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out.contains(s("已打印 1 页")));
-    EXPECT_TRUE(r.err.contains(s("下次启动时自动补写"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(s("启动时自动补写"))) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf()));
     EXPECT_EQ(QDir(data + u'/' + QString::fromUtf16(kPendingRecordsFolderName)).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 0);
@@ -191,20 +191,22 @@ TEST_F(RecordsCli, PrintingALibraryTemplateTakesTheNextSerialNumbers)
         lines.removeIf([](const QString& l) { return l.startsWith(QStringLiteral("发票号码=")); });
         writeFileAtomic(values, lines.join(u'\n').toUtf8());
     }
-    const QString counters = data + u'/' + id + QStringLiteral(".ini");
+    auto counter = [&] {
+        return count(
+            QStringLiteral("SELECT coalesce(max([Value]), 0) FROM SerialCounter WHERE TmpName = '%1'").arg(id));
+    };
     // Refused before any paper: no number is used.
     Result r = batch({QStringLiteral("print"), id, QStringLiteral("-v"), values, QStringLiteral("-o"), pdf(),
                       QStringLiteral("--user"), s("赵六")});
     ASSERT_EQ(r.status, 1);
-    EXPECT_FALSE(QFile::exists(counters));
+    EXPECT_EQ(counter(), 0);
 
     r = batch({QStringLiteral("print"), id, QStringLiteral("-v"), values, QStringLiteral("-v"), values,
                QStringLiteral("-o"), pdf()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     r = batch({QStringLiteral("print"), id, QStringLiteral("-v"), values, QStringLiteral("-o"), pdf()});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(QFile::exists(counters));
-    // Three pages, three different numbers in print order.
+    // Three pages, three different numbers in print order; the counter stands at the last.
     Database db(data + QStringLiteral("/Data.db"));
     Rows rows = db.query(
         QStringLiteral("SELECT StringValue FROM PrtContent WHERE PartName = '发票号码' ORDER BY InfoID"));
@@ -214,4 +216,5 @@ TEST_F(RecordsCli, PrintingALibraryTemplateTakesTheNextSerialNumbers)
     ASSERT_EQ(numbers.size(), 3);
     EXPECT_LT(numbers[0].toLongLong(), numbers[1].toLongLong());
     EXPECT_LT(numbers[1].toLongLong(), numbers[2].toLongLong());
+    EXPECT_EQ(counter(), numbers[2].toLongLong());
 }

@@ -359,10 +359,11 @@ protected:
     }
     qint64 count(const char* sql) { return db->scalar(QString::fromUtf8(sql)).toLongLong(); }
     // The invoice number counter after the run.
+    // The invoice number's counter as "Value=N"; empty when none was taken.
     QString counter() const
     {
-        const QString f = dir.filePath(QStringLiteral("inv.ini"));
-        return QFile::exists(f) ? QString::fromUtf8(readWholeFile(f)) : QString();
+        const QVariant v = db->scalar(QStringLiteral("SELECT max(Value) FROM SerialCounter WHERE TmpName = 'inv'"));
+        return v.isNull() ? QString() : QStringLiteral("Value=%1").arg(v.toLongLong());
     }
     // Prints the pages; `stopAfter` > 0 cancels after that many pages.
     int print(TBatchPrint& batch, int stopAfter = 0, int runs = 1)
@@ -387,7 +388,7 @@ TEST_P(BatchRun, EveryRowIsABillWithItsOwnRecordHeader)
 {
     TBatchPrint batch(dir.path(), QStringLiteral("inv"), s("系统管理员"), QDate(2026, 12, 12));
     const TSheet sheet = bills(20);
-    batch.BuildPages(sheet, rules());
+    batch.BuildPages(*db, sheet, rules());
     ASSERT_EQ(batch.Para().Pages.size(), 20);
     EXPECT_EQ(print(batch), 20);
     EXPECT_EQ(pdfPages(), 20);
@@ -412,22 +413,23 @@ TEST_P(BatchRun, EveryRowIsABillWithItsOwnRecordHeader)
 TEST_P(BatchRun, EachFinishedRunRecordsItsPages)
 {
     TBatchPrint batch(dir.path(), QStringLiteral("inv"), s("系统管理员"), QDate(2026, 12, 12));
-    batch.BuildPages(bills(5), rules());
+    batch.BuildPages(*db, bills(5), rules());
     print(batch, 0, 2);
     EXPECT_EQ(count("SELECT count(*) FROM PrtInfo"), 10);
     EXPECT_EQ(count("SELECT count(*) FROM PrtContent"), 0);
 }
 
-// Cancelled after 7 of 20 pages: the 7 on paper are finished, recorded and
-// counted once; nothing of the other 13.
+// Cancelled after 7 of 20 pages: the 7 on paper are finished and recorded
+// once, nothing of the other 13; their numbers were taken before the run, so
+// they stay used (a gap, never a number printed twice).
 TEST_P(BatchRun, ACancelledRunRecordsOnlyThePagesOnPaper)
 {
     TBatchPrint batch(dir.path(), QStringLiteral("inv"), s("系统管理员"), QDate(2026, 12, 12));
-    batch.BuildPages(bills(20), rules());
+    batch.BuildPages(*db, bills(20), rules());
     EXPECT_EQ(print(batch, 7), 7);
     EXPECT_EQ(pdfPages(), 7);
     EXPECT_EQ(count("SELECT count(*) FROM PrtInfo"), 7);
-    EXPECT_TRUE(counter().contains(QStringLiteral("Value=7"))) << counter().toStdString();
+    EXPECT_EQ(counter(), QStringLiteral("Value=20"));
 }
 
 // A value an item cannot take stops the run before any paper, naming the row;
@@ -438,7 +440,7 @@ TEST_P(BatchRun, ABadCellIsRefusedBeforeAnyPaper)
     TSheet sheet = bills(5);
     sheet.SetCell(4, 2, s("下周一"));
     try {
-        batch.BuildPages(sheet, rules());
+        batch.BuildPages(*db, sheet, rules());
         ADD_FAILURE() << "built";
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().startsWith(s("第 5 行："))) << e.message().toStdString();
@@ -449,7 +451,7 @@ TEST_P(BatchRun, ABadCellIsRefusedBeforeAnyPaper)
 
     const TSheet none = sheetOf({{"{END}"}, {"a"}});
     try {
-        batch.BuildPages(none, rules());
+        batch.BuildPages(*db, none, rules());
         ADD_FAILURE() << "built";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), s("未发现需要打印的数据！"));

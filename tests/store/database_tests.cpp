@@ -126,6 +126,12 @@ TEST_P(DbTest, SharedConnectionNeverCreatesAMissingDatabase)
         ini.eraseKey(section, s("端口"));
         ini.writeString(section, s("类型"), QStringLiteral("MySQL"));
         EXPECT_TRUE(failure().contains(QStringLiteral("MySQL")));
+        // The settings saved as UTF-8 (GBK is the settings file's encoding): refused,
+        // never read as a file without a server.
+        writeFileAtomic(dir.filePath(QStringLiteral("config.ini")),
+                        s("[数据库]\n类型=PostgreSQL\n主机=%1\n库名=%2\n").arg(server->Host, server->Name).toUtf8());
+        why = failure();
+        EXPECT_TRUE(why.contains(QStringLiteral("UTF-8")) && why.contains(QStringLiteral("GBK"))) << why.toStdString();
         // A settings file that cannot be read is no reason to record into the
         // local file, even when the data folder still has one.
         ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), file()));
@@ -514,13 +520,19 @@ TEST_P(DbTest, CopyMovesADataFolderIntoAServerDatabase)
                     {s("名称"), QStringLiteral("VARCHAR(20)"), QStringLiteral("COLLATE NOCASE")},
                     {s("有效"), QStringLiteral("BOOLEAN"), {}}});
     from.insert(s("客户"), {{s("名称"), QStringLiteral("Acme")}, {s("有效"), true}});
+    // Serial counters go along, beyond 32 bits too.
+    from.insert(QStringLiteral("SerialCounter"), {{QStringLiteral("TmpName"), QStringLiteral("T1")},
+                                                  {QStringLiteral("ItemName"), s("单号")},
+                                                  {QStringLiteral("Value"), qint64(9876543210)},
+                                                  {QStringLiteral("PrtDate"), QStringLiteral("2026-12-12")}});
 
     // Into the database as "db init" left it: its administrator makes way for the copied users.
     QStringList copied;
     for (const CopiedTable& t : copyToServer(from, *db))
         copied.append(QStringLiteral("%1=%2").arg(t.Table).arg(t.Rows));
     EXPECT_EQ(copied, (QStringList{s("User=2"), s("Account=1"), s("ChequeBook=1"), s("PrtInfo=2"), s("PrtContent=1"),
-                                   s("CustomTbl=3"), s("客户=1")}));
+                                   s("CustomTbl=3"), s("SerialCounter=1"), s("PrtWritten=0"), s("客户=1")}));
+    EXPECT_EQ(count(QStringLiteral("select [Value] from SerialCounter where ItemName = ?"), {s("单号")}), 9876543210);
     EXPECT_EQ(db->checkSchema(), QStringList());
     EXPECT_EQ(count(QStringLiteral("select count(*) from [User]")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from PrtInfo where Trash = ? and ID = 2"), {true}), 1);
@@ -597,4 +609,22 @@ TEST(ServerAddress, LibpqUrlsAndWhatIsRefused)
         EXPECT_EQ(got.User, s(c.want.user));
         EXPECT_EQ(got.SslMode, s(c.want.sslMode));
     }
+}
+
+// A database made before the serial counters and the print keys moved into it
+// passes the check and gets the two tables (with the keys their upserts need)
+// when the program connects.
+TEST_P(DbTest, DatabaseWithoutTheAddedTablesGetsThem)
+{
+    for (const char* table : {"SerialCounter", "PrtWritten"})
+        db->exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    EXPECT_EQ(db->checkSchema(), QStringList());
+    db->addMissingTables();
+    db->addMissingTables();
+    EXPECT_TRUE(db->tableExists(QStringLiteral("SerialCounter")));
+    EXPECT_EQ(db->checkSchema(), QStringList());
+    const QString add = QStringLiteral(
+        "INSERT INTO PrtWritten (PrintKey) VALUES ('k') ON CONFLICT (PrintKey) DO NOTHING");
+    EXPECT_EQ(db->exec(add), 1);
+    EXPECT_EQ(db->exec(add), 0);
 }
