@@ -10,6 +10,7 @@
 #include "base/DateSerial.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
+#include "designer/ui/DesignerWindow.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
 #include "library/ui/LibraryQuestions.h"
@@ -21,6 +22,7 @@
 #include "platform/Fonts.h"
 #include "print/ui/PrintWindows.h"
 #include "records/PrintRecords.h"
+#include "records/ui/PresetWindows.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
@@ -137,6 +139,7 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
         return p.Print(para.IniFileName, para.TemplateFileName, para.FormatFileName, para.Pages, para.DateStyle,
                        para.AmountStyle, this);
     };
+    Design = [this](QByteArray& stream, const TZqDataSources& sources) { return TZqBPDesign(this, stream, sources); };
     resize(1100, 760);
     UpdateActions();
 }
@@ -647,6 +650,8 @@ void TfrmMain::RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages)
         const TPrintRecordContext ctx{bill.Node.FileName, bill.Node.Name, bill.Node.IsChequeTemplate, UserName(),
                                       ComputerName()};
         SavePrintRecords(m_dataFolder, GetDataConnection(), ctx, pages);
+        // The values printed that the preset tables lack are offered for adding.
+        UpdatePresetAfterPrint(this, GetDataConnection(), bill.Input->Template(), Settings());
     } catch (const std::exception& e) {
         m_questions->ShowInfo(QStringLiteral("打开模板失败: ") + QString::fromUtf8(e.what()));
     }

@@ -24,6 +24,7 @@ class QToolBar;
 class TMainQuestions;
 class TZqBPInput;
 class TZqCurrency;
+class TZqDataSources;
 class TZqItem;
 class TZqLibrary;
 class TLibraryQuestions;
@@ -40,6 +41,13 @@ struct TOpenedTmpl {
     QHash<QString, QString> IssuedSerials; // serial numbers given out by the last reset
     bool Printed = false;                  // printed since the last reset
 };
+
+namespace zq {
+class Database;
+}
+// The preset tables as the designer's data sources: each table with its
+// columns, upper-cased, the "SYS_" columns left out.
+void BuildDesignerDataSources(zq::Database& db, TZqDataSources& sources);
 
 // The bill colour on screen of a colour of the settings file (system colours resolved).
 quint32 screenColorOf(quint32 color);
@@ -100,6 +108,9 @@ public:
     using PrintFn =
         std::function<bool(zqp::TZqBPPrtPara& para, const std::function<void(const QList<zqp::TZqPage>&)>& onFinish)>;
     PrintFn Print;
+    // The designer on a template in memory: true when the user saved it into
+    // `stream`. Tests put a scripted designer there.
+    std::function<bool(QByteArray& stream, const TZqDataSources& sources)> Design;
 
     QTabWidget* Tabs() const { return m_tabs; }
     QDockWidget* LibraryDock() const { return m_dock; }
@@ -121,6 +132,8 @@ private:
     void BuildWindowActions();
     void FillRelatedMenu();
     void TemplateDeleted(const QString& id);
+    void DesignActive();
+    void ReloadKeepingValues(TOpenedTmpl& bill);
     void BuildMenusAndBars();
     void FillMyTemplatesMenu();
     void FillThemesMenu();

@@ -3,36 +3,193 @@
 // print records and batch printing.
 #include "MainWindow.h"
 #include "Questions.h"
+#include "app/Login.h"
+#include "base/AtomicFile.h"
+#include "base/Error.h"
+#include "cheques/ui/ChequeWindows.h"
+#include "designer/ui/DesignerWindow.h"
+#include "library/TemplateLibrary.h"
+#include "library/ui/LibraryQuestions.h"
+#include "model/DataSources.h"
+#include "print/PrintRun.h"
+#include "records/PresetData.h"
+#include "records/RelatedBills.h"
+#include "records/SavedBills.h"
+#include "records/ui/BatchPrintWindow.h"
+#include "records/ui/BillSaveAs.h"
+#include "records/ui/ImportXlsWindow.h"
+#include "records/ui/PresetWindows.h"
+#include "records/ui/PrtRecWindow.h"
+#include "records/ui/RelatedBillEditor.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "view/ZqBPInput.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 using namespace zq;
 
+void BuildDesignerDataSources(Database& db, TZqDataSources& sources)
+{
+    sources.Clear();
+    for (const QString& table : PresetTableNames(db)) {
+        QStringList columns;
+        for (const Column& c : db.columns(table))
+            columns.append(c.name);
+        sources.AddTable(table, columns);
+    }
+}
+
 void TfrmMain::BuildWindowActions()
 {
-    auto make = [this](MainAction id, const QString& text, const QString& hint) {
+    auto make = [this](MainAction id, const QString& text, const QString& hint, auto&& slot) {
         auto* a = new QAction(text, this);
         a->setStatusTip(hint);
-        connect(a, &QAction::triggered, this, [this] { m_questions->ShowInfo(QStringLiteral("此功能尚未提供。")); });
+        connect(a, &QAction::triggered, this, [this, slot] { Guarded(slot); });
         m_actions[static_cast<int>(id)] = a;
         return a;
     };
-    make(MainAction::BankAccounts, QStringLiteral("银行账户"), QStringLiteral("管理银行账户"));
-    make(MainAction::ChequeBook, QStringLiteral("支票管理"), QStringLiteral("打开支票簿"));
-    make(MainAction::PresetData, QStringLiteral("预置数据"), QString());
-    make(MainAction::Design, QStringLiteral("设计模版"), QStringLiteral("设计模版格式"));
-    make(MainAction::RelatedBills, QStringLiteral("设置关联票据"), QString());
-    make(MainAction::OpenSaved, QStringLiteral("打开"), QStringLiteral("打开已经另存的票据"));
-    make(MainAction::SaveBill, QStringLiteral("保存"), QStringLiteral("保存票据内容"));
-    make(MainAction::Records, QStringLiteral("记录"), QStringLiteral("查看已经打印过的票据"));
-    make(MainAction::BatchPrint, QStringLiteral("批量打印"), QString());
+    make(MainAction::BankAccounts, QStringLiteral("银行账户"), QStringLiteral("管理银行账户"),
+         [this] { RunAccounts(this, m_dataFolder); });
+    make(MainAction::ChequeBook, QStringLiteral("支票管理"), QStringLiteral("打开支票簿"), [this] {
+        ShowChequeBook(this, m_dataFolder, [this](const QString& id, const QList<TZqItemValue>& values) {
+            return OpenTemplateById(id, &values);
+        });
+    });
+    make(MainAction::PresetData, QStringLiteral("预置数据"), QString(), [this] {
+        Database& db = GetDataConnection();
+        const bool canEdit = HasRight(IsAdmin(), Settings(), settings::EditPreData);
+        ShowCustomData(this, db, m_dataFolder, canEdit,
+                       [this, &db](const QString& table) { ShowImportXls(this, db, table); });
+    });
+    make(MainAction::Design, QStringLiteral("设计模版"), QStringLiteral("设计模版格式"), [this] {
+        if (NeedBill())
+            DesignActive();
+    });
+    make(MainAction::RelatedBills, QStringLiteral("设置关联票据"), QString(), [this] {
+        if (!NeedBill())
+            return;
+        TOpenedTmpl* bill = ActiveBill();
+        ShowRelatedBillEditor(m_dataFolder, bill->Node.FileName, bill->Input->Template(), *m_libraryQuestions, this);
+    });
+    make(MainAction::OpenSaved, QStringLiteral("打开"), QStringLiteral("打开已经另存的票据"), [this] {
+        if (!NeedBill())
+            return;
+        TOpenedTmpl* bill = ActiveBill();
+        const QString path = m_libraryQuestions->OpenFileName(QStringLiteral("打开"),
+                                                              QString::fromUtf16(kBillFileFilter));
+        if (path.isEmpty() || !::OpenBill(*bill->Input, path, *m_libraryQuestions, this))
+            return;
+        bill->FromSavedBill = true;
+        bill->LoadedWithValue = PreFilledNames(bill->Input->Template());
+        bill->Input->viewport()->update();
+    });
+    make(MainAction::SaveBill, QStringLiteral("保存"), QStringLiteral("保存票据内容"), [this] {
+        if (!NeedBill())
+            return;
+        const QString path = m_libraryQuestions->SaveFileName(
+            QStringLiteral("保存"), QString::fromUtf16(kBillFileFilter), QString::fromUtf16(kBillFileSuffix));
+        if (!path.isEmpty())
+            SaveBillTo(*ActiveBill()->Input, path, *m_libraryQuestions);
+    });
+    make(MainAction::Records, QStringLiteral("记录"), QStringLiteral("查看已经打印过的票据"), [this] {
+        if (!NeedBill())
+            return;
+        if (!HasBrowseRight(UserName())) {
+            m_questions->ShowInfo(NoRightMessage());
+            return;
+        }
+        TOpenedTmpl* bill = ActiveBill();
+        try {
+            ShowPrintRecords(this, GetDataConnection(), bill->Input->Template(), bill->Node.FileName, bill->Node.Name,
+                             [this, bill](const QString&, const QStringList& lines) {
+                                 bill->Input->SetNameValues(lines);
+                                 bill->Input->viewport()->update();
+                             });
+        } catch (const std::exception& e) {
+            m_questions->ShowErrorText(QStringLiteral("读取打印记录失败！\r\n") + QString::fromUtf8(e.what()));
+        }
+    });
+    make(MainAction::BatchPrint, QStringLiteral("批量打印"), QString(), [this] {
+        if (!NeedBill())
+            return;
+        TOpenedTmpl* bill = ActiveBill();
+        if (bill->Loose) {
+            m_questions->ShowInfo(QStringLiteral("只能批量打印模版列表中的模版。"));
+            return;
+        }
+        ShowBatchPrint(this, m_dataFolder, bill->Node.Name, bill->Node.FileName, UserName());
+    });
+}
+
+// "设计模版": the active bill's template in the designer with the preset
+// tables as data sources; saved back into the library, the tab keeps its values.
+void TfrmMain::DesignActive()
+{
+    if (!HasDesignRight(UserName())) {
+        m_questions->ShowInfo(NoRightMessage());
+        return;
+    }
+    TOpenedTmpl* bill = ActiveBill();
+    TZqDataSources sources;
+    try {
+        BuildDesignerDataSources(GetDataConnection(), sources);
+    } catch (const std::exception& e) {
+        m_questions->ShowInfo(QStringLiteral("错误:\r\n") + QString::fromUtf8(e.what()));
+    }
+    QByteArray stream = readWholeFile(bill->FileName);
+    if (!Design(stream, sources))
+        return;
+    writeFileAtomic(bill->FileName, stream);
+    ReloadKeepingValues(*bill);
+}
+
+void TfrmMain::ReloadKeepingValues(TOpenedTmpl& bill)
+{
+    const QStringList lines = bill.Input->Template().GetNameValues();
+    bill.Input->LoadFromStream(readWholeFile(bill.FileName));
+    bill.Input->SetNameValues(lines);
+    zqp::ApplyCapitalStyles(bill.Input->Template(), DateStyle, AmountStyle);
+    bill.Input->viewport()->update();
 }
 
 void TfrmMain::FillRelatedMenu()
 {
     m_relatedMenu->clear();
     m_relatedMenu->addAction(Action(MainAction::RelatedBills));
+    TOpenedTmpl* bill = ActiveBill();
+    if (!bill || bill->Loose)
+        return;
+    Guarded([&] {
+        m_library->Refresh();
+        const TRelatedBillList list = RelatedBillsForMenu(*m_library, bill->Node.FileName);
+        const QStringList texts = RelatedBillMenuTexts(list);
+        if (!texts.isEmpty())
+            m_relatedMenu->addSeparator();
+        for (int i = 0; i < texts.size(); ++i) {
+            const TRelatedBill related = list.Bills[i];
+            m_relatedMenu->addAction(texts[i], this, [this, related] {
+                Guarded([&] {
+                    TOpenedTmpl* source = ActiveBill();
+                    if (!source)
+                        return;
+                    GenerateRelatedBill(
+                        related, *m_library, source->Input->Template(), *m_libraryQuestions,
+                        [this](const QString& targetId, const QStringList& lines) {
+                            if (const std::optional<TTemplateRef> node = FindTemplateById(*m_library, targetId))
+                                OpenTemplate(*node, nullptr, &lines);
+                            else
+                                m_questions->ShowInfo(QStringLiteral("打开模板失败，可能是模板文件已被删除！"));
+                        });
+                });
+            });
+        }
+    });
 }
 
-void TfrmMain::TemplateDeleted(const QString&) {}
+void TfrmMain::TemplateDeleted(const QString&)
+{
+    Guarded([this] { SyncAllRelatedBills(*m_library); });
+}

@@ -8,6 +8,7 @@
 #include "designer/TemplateCheck.h"
 #include "designer/ui/CreateItemToolWindow.h"
 #include "designer/ui/FormulaDialog.h"
+#include "designer/ui/Inspector.h"
 #include "designer/ui/ItemDialogs.h"
 #include "designer/ui/WidgetQuestions.h"
 #include "model/DataSources.h"
@@ -168,7 +169,7 @@ TfrmTempDesign::TfrmTempDesign(QWidget* parent, const TZqDataSources* sources, T
     m_inspectorDock->setObjectName(QStringLiteral("InspectorDock"));
     m_inspectorDock->setFeatures(QDockWidget::DockWidgetMovable);
     m_inspectorDock->setMinimumWidth(240);
-    m_inspectorDock->setWidget(new QWidget);
+    m_inspectorDock->setWidget(new TframeInsp(m_surface->Document(), nullptr, m_inspectorDock));
     frame->addDockWidget(Qt::RightDockWidgetArea, m_inspectorDock);
     BuildToolbars(frame);
 
@@ -357,7 +358,8 @@ void TfrmTempDesign::UpdateActions()
     for (int i = 0; i < daActionCount; ++i)
         if (m_actions[size_t(i)])
             m_actions[size_t(i)]->setEnabled(s[size_t(i)]);
-    m_gridBar->setVisible(s[daGridToolbar]);
+    // The inspector carries the grid commands; this bar shows only what is put on it.
+    m_gridBar->setVisible(s[daGridToolbar] && !m_gridBar->actions().isEmpty());
 }
 
 bool TfrmTempDesign::Modified() const { return !m_surface->Document().UndoStack().isClean(); }

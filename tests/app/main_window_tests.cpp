@@ -4,14 +4,17 @@
 #include "BillFixture.h"
 #include "ScriptedQuestions.h"
 
+#include "app/Login.h"
 #include "app/SerialCounters.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PickDialogs.h"
 #include "base/AtomicFile.h"
 #include "base/IniFile.h"
 #include "library/TemplateLibrary.h"
+#include "model/DataSources.h"
 #include "model/ZqCurrency.h"
 #include "print/ZqPrinters.h"
+#include "records/PresetData.h"
 #include "store/Password.h"
 #include "store/Settings.h"
 #include "view/Messages.h"
@@ -539,4 +542,67 @@ TEST_F(MainWindowTest, TheActiveBillBecomesAMyTemplateOnce)
     EXPECT_EQ(entries.last(), QStringLiteral("常用甲"));
     w->SetActiveAsMyTemplate();
     EXPECT_EQ(q.Told.last(), QStringLiteral("当前票据已经设为常用票据了，别名是：常用甲"));
+}
+
+TEST_F(MainWindowTest, DesigningTheActiveBillKeepsItsValuesAndNeedsTheRight)
+{
+    CreatePresetTable(GetDataConnection(), QStringLiteral("Bank"));
+    AddPresetColumn(GetDataConnection(), QStringLiteral("Bank"), QStringLiteral("Name"), TPresetColumnType::Text);
+    Settings().set(settings::DeignTmpl, QString::fromUtf16(kOnlyAdmin));
+    {
+        auto clerk = window(QStringLiteral("张三"), false);
+        clerk->OpenTemplateById(QStringLiteral("甲"));
+        clerk->Action(MainAction::Design)->trigger();
+        EXPECT_EQ(q.Told.last(), NoRightMessage());
+    }
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    w->ActiveBill()->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("留着"));
+    QStringList sources;
+    w->Design = [&](QByteArray& stream, const TZqDataSources& ds) {
+        for (int i = 0; i < ds.Count(); ++i)
+            sources.append(ds.Item(i)->Name);
+        TZqTemplate t;
+        t.LoadFromStream(stream);
+        addItem<TZqEdit>(t, itEdit, QStringLiteral("新项"), 180);
+        stream = t.SaveToStream();
+        return true;
+    };
+    w->Action(MainAction::Design)->trigger();
+    EXPECT_EQ(sources, QStringList{QStringLiteral("BANK")});
+    TZqTemplate& bill = w->ActiveBill()->Input->Template();
+    EXPECT_NE(bill.GetItemByName(QStringLiteral("新项")), nullptr);
+    EXPECT_EQ(str(bill.GetItemByName(QStringLiteral("备注"))->GetValueText()), "留着");
+    TZqTemplate saved;
+    saved.LoadFromFile(tpl(QStringLiteral("甲")));
+    EXPECT_NE(saved.GetItemByName(QStringLiteral("新项")), nullptr);
+}
+
+TEST_F(MainWindowTest, RecordsNeedTheBrowseRight)
+{
+    Settings().set(settings::BrowsePrtRec, QString::fromUtf16(kOnlyAdmin));
+    auto clerk = window(QStringLiteral("张三"), false);
+    clerk->OpenTemplateById(QStringLiteral("甲"));
+    clerk->Action(MainAction::Records)->trigger();
+    EXPECT_EQ(q.Told.last(), NoRightMessage());
+}
+
+TEST(DesignerDataSources, PresetTablesUpperCasedWithoutSystemColumns)
+{
+    QTemporaryDir dir;
+    zq::Database::create(dir.filePath(QStringLiteral("Data.db")));
+    zq::Database db(dir.filePath(QStringLiteral("Data.db")));
+    CreatePresetTable(db, QStringLiteral("Payee"));
+    AddPresetColumn(db, QStringLiteral("Payee"), QStringLiteral("Name"), TPresetColumnType::Text);
+    AddPresetColumn(db, QStringLiteral("Payee"), QStringLiteral("Account"), TPresetColumnType::Text);
+    TZqDataSources sources;
+    BuildDesignerDataSources(db, sources);
+    ASSERT_EQ(sources.Count(), 1);
+    EXPECT_EQ(str(sources.Item(0)->Name), "PAYEE");
+    const TZqDataSource* payee = sources.Find(QStringLiteral("payee"));
+    ASSERT_NE(payee, nullptr);
+    QStringList fields;
+    for (int i = 0; i < payee->FieldCount(); ++i)
+        fields.append(payee->Field(i));
+    EXPECT_EQ(fields, (QStringList{QStringLiteral("NAME"), QStringLiteral("ACCOUNT")}));
 }
