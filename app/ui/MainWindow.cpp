@@ -584,8 +584,8 @@ void TfrmMain::ResetBill(TOpenedTmpl& bill)
 
 void TfrmMain::ItemButton(TZqItem* item, int col, int row, QString& text)
 {
-    // Combo boxes pick from the preset data or their candidate list: that
-    // arrives with the preset data; the hook is here.
+    if (PickFromPresetOrList(item, col, row, text))
+        return;
     bool date = false, withTime = false;
     if (item->Kind() == itDate) {
         date = true;

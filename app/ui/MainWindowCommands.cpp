@@ -11,8 +11,11 @@
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryQuestions.h"
 #include "model/DataSources.h"
+#include "model/ZqGrid.h"
 #include "print/PrintRun.h"
+#include "records/CandidateLists.h"
 #include "records/PresetData.h"
+#include "records/PresetUse.h"
 #include "records/RelatedBills.h"
 #include "records/SavedBills.h"
 #include "records/ui/BatchPrintWindow.h"
@@ -192,4 +195,44 @@ void TfrmMain::FillRelatedMenu()
 void TfrmMain::TemplateDeleted(const QString&)
 {
     Guarded([this] { SyncAllRelatedBills(*m_library); });
+}
+
+// The pick button of an item bound to a preset table chooses a record and
+// fills the item's group; a combo box without one picks from its candidate
+// list. False when the item is neither (dates and the rest are asked elsewhere).
+bool TfrmMain::PickFromPresetOrList(TZqItem* item, int col, int row, QString& text)
+{
+    QString table, field, group;
+    if (item->Kind() == itGrid) {
+        const TZqGridCell* cell = static_cast<TZQGridEx*>(item)->Cell(col, row);
+        if (!cell)
+            return false;
+        table = cell->Block()->DataSourceTable;
+        field = cell->Block()->DataSourceField;
+        group = cell->Block()->Group;
+    } else {
+        table = item->DataSourceTable;
+        field = item->DataSourceField;
+        group = item->Group;
+    }
+    TOpenedTmpl* bill = ActiveBill();
+    if (!bill)
+        return false;
+    Database& db = GetDataConnection();
+    if (!table.isEmpty() && IsPresetTable(db, table)) {
+        const bool canEdit = HasRight(IsAdmin(), Settings(), settings::EditPreData);
+        TWidgetPresetQuestions questions(this);
+        SelectFromPreset(
+            PresetTableNames(db), bill->Input->Template(), {item, col, row}, table, field, group, text,
+            [&](const QString& t) { return ChooseFromPreset(this, db, m_dataFolder, t, canEdit); }, m_dataFolder,
+            questions);
+        bill->Input->viewport()->update();
+        return true;
+    }
+    if (item->Kind() != itCombobox)
+        return false;
+    if (const std::optional<QString> v = SelectItemFromList(this, m_dataFolder, bill->Node.FileName,
+                                                            CandidateListName(table)))
+        text = *v;
+    return true;
 }

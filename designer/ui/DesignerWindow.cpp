@@ -358,8 +358,7 @@ void TfrmTempDesign::UpdateActions()
     for (int i = 0; i < daActionCount; ++i)
         if (m_actions[size_t(i)])
             m_actions[size_t(i)]->setEnabled(s[size_t(i)]);
-    // The inspector carries the grid commands; this bar shows only what is put on it.
-    m_gridBar->setVisible(s[daGridToolbar] && !m_gridBar->actions().isEmpty());
+    m_gridBar->setVisible(s[daGridToolbar]);
 }
 
 bool TfrmTempDesign::Modified() const { return !m_surface->Document().UndoStack().isClean(); }
