@@ -540,6 +540,9 @@ void TfrmMain::LoadLibrary()
             }
     };
     panel->OnMyTemplatesChanged = [this] { FillMyTemplatesMenu(); };
+    panel->OnDesignTemplate = [this](const QString& id) {
+        Guarded([&] { DesignFile(m_dataFolder + u'/' + id + QStringLiteral(".tpl")); });
+    };
     panel->OnTemplateDeleted = [this](const QString& id) { TemplateDeleted(id); };
     const bool bars = Settings().get(settings::ShowTmplToolbar);
     for (QToolBar* bar : panel->findChildren<QToolBar*>())

@@ -133,6 +133,7 @@ private:
     void FillRelatedMenu();
     void TemplateDeleted(const QString& id);
     void DesignActive();
+    void DesignFile(const QString& file);
     bool PickFromPresetOrList(TZqItem* item, int col, int row, QString& text);
     void ReloadKeepingValues(TOpenedTmpl& bill);
     void BuildMenusAndBars();

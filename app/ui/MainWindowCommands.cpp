@@ -127,26 +127,30 @@ void TfrmMain::BuildWindowActions()
     });
 }
 
-// "设计模版": the active bill's template in the designer with the preset
-// tables as data sources; saved back into the library, the tab keeps its values.
-void TfrmMain::DesignActive()
+// "设计模版" and the library's "设计模板": a template file in the designer
+// with the preset tables as data sources; saved back, the tabs showing it
+// reload and keep their values.
+void TfrmMain::DesignActive() { DesignFile(ActiveBill()->FileName); }
+
+void TfrmMain::DesignFile(const QString& file)
 {
     if (!HasDesignRight(UserName())) {
         m_questions->ShowInfo(NoRightMessage());
         return;
     }
-    TOpenedTmpl* bill = ActiveBill();
     TZqDataSources sources;
     try {
         BuildDesignerDataSources(GetDataConnection(), sources);
     } catch (const std::exception& e) {
         m_questions->ShowInfo(QStringLiteral("错误:\r\n") + QString::fromUtf8(e.what()));
     }
-    QByteArray stream = readWholeFile(bill->FileName);
+    QByteArray stream = readWholeFile(file);
     if (!Design(stream, sources))
         return;
-    writeFileAtomic(bill->FileName, stream);
-    ReloadKeepingValues(*bill);
+    writeFileAtomic(file, stream);
+    for (const auto& b : m_opened)
+        if (QFileInfo(b->FileName) == QFileInfo(file))
+            ReloadKeepingValues(*b);
 }
 
 void TfrmMain::ReloadKeepingValues(TOpenedTmpl& bill)

@@ -11,6 +11,7 @@
 #include "base/AtomicFile.h"
 #include "base/IniFile.h"
 #include "library/TemplateLibrary.h"
+#include "library/ui/LibraryPanel.h"
 #include "model/DataSources.h"
 #include "model/ZqCurrency.h"
 #include "print/ZqPrinters.h"
@@ -576,6 +577,20 @@ TEST_F(MainWindowTest, DesigningTheActiveBillKeepsItsValuesAndNeedsTheRight)
     TZqTemplate saved;
     saved.LoadFromFile(tpl(QStringLiteral("甲")));
     EXPECT_NE(saved.GetItemByName(QStringLiteral("新项")), nullptr);
+
+    // The library's "设计模板" designs the file and the open tab follows.
+    auto* panel = dynamic_cast<TLibraryPanel*>(w->LibraryDock()->widget());
+    ASSERT_NE(panel, nullptr);
+    w->Design = [&](QByteArray& stream, const TZqDataSources&) {
+        TZqTemplate t;
+        t.LoadFromStream(stream);
+        addItem<TZqEdit>(t, itEdit, QStringLiteral("再一项"), 220);
+        stream = t.SaveToStream();
+        return true;
+    };
+    panel->OnDesignTemplate(QStringLiteral("甲"));
+    EXPECT_NE(w->ActiveBill()->Input->Template().GetItemByName(QStringLiteral("再一项")), nullptr);
+    EXPECT_EQ(str(w->ActiveBill()->Input->Template().GetItemByName(QStringLiteral("备注"))->GetValueText()), "留着");
 }
 
 TEST_F(MainWindowTest, RecordsNeedTheBrowseRight)
