@@ -23,9 +23,11 @@
 #include "print/ui/PrintWindows.h"
 #include "records/PrintRecords.h"
 #include "records/ui/PresetWindows.h"
+#include "records/ui/SubTableDialog.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
+#include "view/ZqWnd.h"
 
 #include <QAction>
 #include <QApplication>
