@@ -8,7 +8,7 @@
 #include "designer/TemplateCheck.h"
 #include "designer/ui/CreateItemToolWindow.h"
 #include "designer/ui/FormulaDialog.h"
-#include "designer/ui/Inspector.h"
+#include "designer/ui/PropertySheet.h"
 #include "designer/ui/ItemDialogs.h"
 #include "designer/ui/WidgetQuestions.h"
 #include "model/DataSources.h"

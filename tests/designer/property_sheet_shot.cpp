@@ -3,7 +3,7 @@
 // merged head range and the grid toolbar (OUT.png); the cheque sample with its
 // amount boxes selected (OUT-amount.png). Run offscreen.
 #include "designer/ui/GridToolbar.h"
-#include "designer/ui/Inspector.h"
+#include "designer/ui/PropertySheet.h"
 #include "model/TemplateJson.h"
 #include "model/ZqGrid.h"
 #include "platform/Fonts.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zq::installFontSubstitutions();
     if (argc < 2)
-        qFatal("usage: zqbp_designer_inspector_shot OUT");
+        qFatal("usage: zqbp_designer_property_sheet_shot OUT");
     const QString out = QString::fromLocal8Bit(argv[1]);
 
     Panel edit("invoice.json", "购货单位", QSize(1080, 560));

@@ -2,7 +2,7 @@
 // grid toolbar, and that every edit lands on the document's undo stack.
 #include "designer/ui/CellTypeDialog.h"
 #include "designer/ui/GridToolbar.h"
-#include "designer/ui/Inspector.h"
+#include "designer/ui/PropertySheet.h"
 #include "model/ZqGrid.h"
 #include "view/DesignDoc.h"
 

@@ -1,4 +1,4 @@
-#include "designer/ui/Inspector.h"
+#include "designer/ui/PropertySheet.h"
 
 #include "base/Error.h"
 #include "designer/ui/CellTypeDialog.h"
