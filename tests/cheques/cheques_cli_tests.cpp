@@ -2,6 +2,7 @@
 // the register, printed from the library by its number, the row issued.
 #include "base/AtomicFile.h"
 #include "store/Database.h"
+#include "tests/TestBatch.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,10 +14,7 @@ using namespace zq;
 
 namespace {
 
-struct Result {
-    int status;
-    QString out, err;
-};
+using Result = zqtest::BatchResult;
 
 class ChequesCli : public ::testing::Test {
 protected:
@@ -34,18 +32,7 @@ protected:
         ASSERT_EQ(added.status, 0) << added.err.toStdString();
         id = added.out.trimmed();
     }
-    Result batch(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"ZQBP_DATA"_qs, data);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZQBP_BATCH), args);
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Result batch(const QStringList& args) { return zqtest::runBatch(args, data); }
     QString list(const QStringList& more = {})
     {
         const Result r = batch(QStringList{u"cheques"_qs, u"list"_qs, u"1"_qs} + more);

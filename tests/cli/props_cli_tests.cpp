@@ -3,6 +3,7 @@
 // refusals through the whole path.
 #include "base/AtomicFile.h"
 #include "model/ZqTemplate.h"
+#include "tests/TestBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,20 +14,9 @@
 
 namespace {
 
-struct BatchRun {
-    int status;
-    QString out, err;
-};
+using BatchRun = zqtest::BatchResult;
 
-BatchRun batch(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(ZQBP_BATCH), args);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
+BatchRun batch(const QStringList& args) { return zqtest::runBatch(args); }
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 

@@ -2,6 +2,7 @@
 // the invoice sample in its library, sheets written as files.
 #include "base/AtomicFile.h"
 #include "store/Database.h"
+#include "tests/TestBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +18,7 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct Result {
-    int status;
-    QString out, err;
-};
+using Result = zqtest::BatchResult;
 
 class BatchCli : public ::testing::Test {
 protected:
@@ -47,18 +45,7 @@ protected:
             csv += s("客户%1,第%1批,转账,K%1\n").arg(r);
         writeFileAtomic(sheet(), csv.toUtf8());
     }
-    Result batch(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZQBP_DATA"), data);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZQBP_BATCH), args);
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Result batch(const QStringList& args) { return zqtest::runBatch(args, data); }
     QString sheet() const { return dir.filePath(QStringLiteral("bills.csv")); }
     QString pdf() const { return dir.filePath(QStringLiteral("out.pdf")); }
     int pdfPages() const

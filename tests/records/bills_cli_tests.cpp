@@ -5,6 +5,7 @@
 #include "model/ZqGrid.h"
 #include "records/RelatedBills.h"
 #include "records/SavedBills.h"
+#include "tests/TestBatch.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,10 +22,7 @@ namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
-struct Result {
-    int status;
-    QString out, err;
-};
+using Result = zqtest::BatchResult;
 
 void add(TZqTemplate& t, int kind, const char* name)
 {
@@ -68,17 +66,7 @@ protected:
         writeFileAtomic(path, QByteArray(text));
         return path;
     }
-    Result batch(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZQBP_DATA"), dir.path());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZQBP_BATCH), args);
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Result batch(const QStringList& args) { return zqtest::runBatch(args, dir.path()); }
     QByteArray bytes(const QString& path)
     {
         QFile f(path);

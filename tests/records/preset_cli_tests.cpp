@@ -4,6 +4,7 @@
 #include "records/PresetData.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "tests/TestBatch.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -20,10 +21,7 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct Result {
-    int status;
-    QString out, err;
-};
+using Result = zqtest::BatchResult;
 
 class PresetCli : public ::testing::Test {
 protected:
@@ -39,18 +37,7 @@ protected:
                                             std::pair{"Acme, \"Ltd\"", "上海"}})
             db.insert(s("客户"), {{s("名称"), s(name)}, {s("地址"), s(address)}});
     }
-    Result batch(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZQBP_DATA"), data);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZQBP_BATCH), args);
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Result batch(const QStringList& args) { return zqtest::runBatch(args, data); }
     qint64 customers()
     {
         Database db(data + QStringLiteral("/Data.db"));

@@ -2,6 +2,7 @@
 // them: real processes on a data folder of their own, the records left by
 // zqbp-batch print.
 #include "store/Database.h"
+#include "tests/TestBatch.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,10 +16,7 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct Result {
-    int status;
-    QString out, err;
-};
+using Result = zqtest::BatchResult;
 
 class RecordsBrowseCli : public ::testing::Test {
 protected:
@@ -61,18 +59,7 @@ protected:
         return batch({QStringLiteral("print"), id, QStringLiteral("-v"), file, QStringLiteral("-o"),
                       dir.filePath(QStringLiteral("out.pdf"))});
     }
-    Result batch(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZQBP_DATA"), data);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZQBP_BATCH), args);
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Result batch(const QStringList& args) { return zqtest::runBatch(args, data); }
     QStringList list(const QStringList& more = {})
     {
         const Result r = batch(

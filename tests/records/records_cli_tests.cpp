@@ -4,6 +4,7 @@
 #include "records/PrintRecords.h"
 #include "store/Database.h"
 #include "store/Password.h"
+#include "tests/TestBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,7 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-struct Result {
-    int status;
-    QString out, err;
-};
+using Result = zqtest::BatchResult;
 
 class RecordsCli : public ::testing::Test {
 protected:
@@ -45,19 +43,7 @@ protected:
         id = added.out.trimmed();
         ASSERT_FALSE(id.isEmpty());
     }
-    Result batch(const QStringList& args, const QByteArray& input = {})
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ZQBP_DATA"), data);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZQBP_BATCH), args);
-        p.write(input);
-        p.closeWriteChannel();
-        p.waitForFinished(120000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-    }
+    Result batch(const QStringList& args, const QByteArray& input = {}) { return zqtest::runBatch(args, data, input); }
     Result print(const QString& tmpl, const QStringList& more = {})
     {
         return batch(QStringList{QStringLiteral("print"), tmpl, QStringLiteral("-v"),
