@@ -12,24 +12,6 @@ const char16_t* const kNamePrefix[] = {u"线",       u"矩形",     u"标签",  
                                        u"日期框",   u"金额明细", u"条码",   u"图片",   u"密码框",
                                        u"大写金额", u"核选框",   u"邮编框", u"序号框", u"表格"};
 
-bool KindCarriesName(int kind)
-{
-    switch (kind) {
-    case itEdit:
-    case itSNEdit:
-    case itCombobox:
-    case itDate:
-    case itCurrency:
-    case itBarcod:
-    case itPicture:
-    case itPassword:
-    case itUpperCurrency:
-    case itCheck:
-    case itPostalCode: return true;
-    default: return false;
-    }
-}
-
 struct ChequeField {
     const char16_t* name;
     int kind;
@@ -88,4 +70,22 @@ bool CheckChequeTemplate(const TZqTemplate& tpl, QString& message)
     }
     message.clear();
     return true;
+}
+
+bool KindCarriesName(int kind)
+{
+    switch (kind) {
+    case itEdit:
+    case itSNEdit:
+    case itCombobox:
+    case itDate:
+    case itCurrency:
+    case itBarcod:
+    case itPicture:
+    case itPassword:
+    case itUpperCurrency:
+    case itCheck:
+    case itPostalCode: return true;
+    default: return false;
+    }
 }

@@ -1,5 +1,6 @@
 #include "records/SubTableOptions.h"
 
+#include "model/TemplateChecks.h"
 #include "model/ZqGrid.h"
 
 #include <functional>
@@ -7,24 +8,6 @@
 namespace zq {
 
 namespace {
-
-bool storesValue(int kind)
-{
-    switch (kind) {
-    case itEdit:
-    case itSNEdit:
-    case itCombobox:
-    case itDate:
-    case itCurrency:
-    case itBarcod:
-    case itPicture:
-    case itPassword:
-    case itUpperCurrency:
-    case itCheck:
-    case itPostalCode: return true;
-    default: return false;
-    }
-}
 
 QStringList summaryOf(const QString& name, const QString& field, int row)
 {
@@ -48,7 +31,7 @@ void forEachTarget(const std::vector<TZqItem*>& selection,
                 for (int col = r.left(); col <= r.right(); ++col)
                     if (TZqGridCell* c = g->Cell(col, row); c && !c->Master)
                         f(c->SubTblName, c->SubTblFldName, c->SubTblRowNo);
-        } else if (storesValue(it->Kind())) {
+        } else if (KindCarriesName(it->Kind())) {
             f(it->SubTblName, it->SubTblFldName, it->SubTblRowNo);
         }
     }
