@@ -4,7 +4,6 @@
 #include "MainWindow.h"
 #include "Questions.h"
 #include "app/Login.h"
-#include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
 #include "library/TemplateLibrary.h"
@@ -20,7 +19,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -213,14 +211,8 @@ void TfrmMain::SetCapitalStyles(int dateStyle, int amountStyle)
     settings.set(settings::AmountStyle, amountStyle);
     DateStyle = dateStyle;
     AmountStyle = amountStyle;
-    for (const auto& b : m_opened) {
-        const QStringList lines = b->Input->Template().GetNameValues();
-        if (QFileInfo::exists(b->FileName))
-            b->Input->LoadFromStream(readWholeFile(b->FileName));
-        b->Input->SetNameValues(lines);
-        zqp::ApplyCapitalStyles(b->Input->Template(), DateStyle, AmountStyle);
-        b->Input->viewport()->update();
-    }
+    for (const auto& b : m_opened)
+        ReloadKeepingValues(*b);
 }
 
 void TfrmMain::SetCurrencySign(const QString& sign)

@@ -156,7 +156,8 @@ void TfrmMain::DesignFile(const QString& file)
 void TfrmMain::ReloadKeepingValues(TOpenedTmpl& bill)
 {
     const QStringList lines = bill.Input->Template().GetNameValues();
-    bill.Input->LoadFromStream(readWholeFile(bill.FileName));
+    if (QFileInfo::exists(bill.FileName)) // a template deleted meanwhile keeps what the tab shows
+        bill.Input->LoadFromStream(readWholeFile(bill.FileName));
     bill.Input->SetNameValues(lines);
     zqp::ApplyCapitalStyles(bill.Input->Template(), DateStyle, AmountStyle);
     bill.Input->viewport()->update();
