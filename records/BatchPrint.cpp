@@ -121,9 +121,13 @@ void TBatchPrint::BuildPages(Database& db, const TSheet& sheet, const QList<TRul
     PrepareBill(t, {});
     m_numbering.emplace(&db, QDir(m_dataFolder).filePath(m_ctx.TemplateId + QStringLiteral(".ini")), m_today);
     // Every row is checked with the numbers the counters would give before a
-    // number is taken, so a refused run uses none.
+    // number is taken, so a refused run uses none (without serial-number items
+    // one pass does both).
     QList<zqp::TZqPage> pages;
+    const bool numbered = !SerialItems(t).isEmpty();
     for (const bool take : {false, true}) {
+        if (!take && !numbered)
+            continue;
         pages.clear();
         pages.reserve(range.Count());
         for (int r = range.First; r <= range.Last; ++r) {
