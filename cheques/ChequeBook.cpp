@@ -258,20 +258,39 @@ TCheque EditedCheque(const TCheque& old, const TChequeEdit& e)
     return c;
 }
 
-void SaveCheque(Database& db, const TCheque& c)
+namespace {
+
+Values editableColumns(const TCheque& c)
+{
+    return {{u"出票日期"_qs, c.Date.isValid() ? QVariant(c.Date) : QVariant()},
+            {u"收款人"_qs, c.Payee},
+            {u"金额"_qs, c.Amount ? QVariant(*c.Amount) : QVariant()},
+            {u"限额"_qs, orNull(c.Limit)},
+            {u"用途"_qs, c.Purpose},
+            {u"支票密码"_qs, c.Password},
+            {u"状态"_qs, c.Status},
+            {u"领用人"_qs, c.Taker},
+            {u"核销人"_qs, c.Clearer},
+            {u"审批人"_qs, c.Approver},
+            {u"备注"_qs, c.Remark}};
+}
+
+} // namespace
+
+void SaveCheque(Database& db, const TCheque& c, const TCheque* before)
 {
     checkLimit(c.Limit);
-    const Values v{{u"出票日期"_qs, c.Date.isValid() ? QVariant(c.Date) : QVariant()},
-                   {u"收款人"_qs, c.Payee},
-                   {u"金额"_qs, c.Amount ? QVariant(*c.Amount) : QVariant()},
-                   {u"限额"_qs, orNull(c.Limit)},
-                   {u"用途"_qs, c.Purpose},
-                   {u"支票密码"_qs, c.Password},
-                   {u"状态"_qs, c.Status},
-                   {u"领用人"_qs, c.Taker},
-                   {u"核销人"_qs, c.Clearer},
-                   {u"审批人"_qs, c.Approver},
-                   {u"备注"_qs, c.Remark}};
+    Values v = editableColumns(c);
+    if (before) {
+        const Values was = editableColumns(*before);
+        Values changed;
+        for (qsizetype i = 0; i < v.size(); ++i)
+            if (v[i] != was[i])
+                changed.append(v[i]);
+        if (changed.isEmpty())
+            return;
+        v = changed;
+    }
     if (db.update(QStringLiteral("ChequeBook"), v, Condition(QStringLiteral("ID = ?"), {c.ID})) == 0)
         throw Error(QStringLiteral("支票 %1 不存在！").arg(c.ID));
 }

@@ -78,7 +78,10 @@ TChequeEdit EditOf(const TCheque& c);
 // The cheque as the dialog's OK stores it; TInputProblem for "出票日期输入错误！"
 // and "金额输入错误！".
 TCheque EditedCheque(const TCheque& old, const TChequeEdit& e);
-void SaveCheque(Database& db, const TCheque& c);
+// Writes the cheque; with `before` (the row as the dialog was opened on it)
+// only the columns the user changed, so a print filling the row meanwhile
+// keeps what it wrote.
+void SaveCheque(Database& db, const TCheque& c, const TCheque* before = nullptr);
 
 TCheque GetCheque(Database& db, qint64 id);
 // The cheques of an account under the search condition, ordered by template

@@ -375,7 +375,7 @@ void TfrmChequeBook::EditCheque()
     if (!e)
         return;
     try {
-        SaveCheque(m_db, EditedCheque(old, *e));
+        SaveCheque(m_db, EditedCheque(old, *e), &old);
     } catch (const Error& err) {
         m_ask.ShowErrorText(QStringLiteral("修改支票失败：\r\n") + err.message());
     }

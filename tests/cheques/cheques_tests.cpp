@@ -366,6 +366,24 @@ TEST_P(ChequeStore, AccountDeleteTakesItsChequesOrNothing)
     EXPECT_THROW(RemoveAccount(*db, gone), Error);
 }
 
+// The edit dialog was opened before a print filled the row: saving a changed
+// remark keeps the printed payee, amount and status.
+TEST_P(ChequeStore, AnEditKeepsWhatAPrintWroteMeanwhile)
+{
+    const qint64 id = AddCheques(*db, account(), series(u"BA"_qs, u"0099"_qs, u"1"_qs))[0];
+    const TCheque opened = GetCheque(*db, id);
+    db->update(u"ChequeBook"_qs, {{u"收款人"_qs, u"甲公司"_qs}, {u"金额"_qs, 20.5}, {u"状态"_qs, u"01"_qs}},
+               Condition(u"ID = ?"_qs, {id}));
+    TChequeEdit e = EditOf(opened);
+    e.Remark = u"月底核对"_qs;
+    SaveCheque(*db, EditedCheque(opened, e), &opened);
+    const TCheque now = GetCheque(*db, id);
+    EXPECT_EQ(now.Payee, u"甲公司"_qs);
+    EXPECT_EQ(now.Amount, 20.5);
+    EXPECT_EQ(now.Status, u"01"_qs);
+    EXPECT_EQ(now.Remark, u"月底核对"_qs);
+}
+
 TEST_P(ChequeStore, VoidDeleteEditAndSearch)
 {
     const qint64 acc = account(), other = account(u"一般户"_qs);
