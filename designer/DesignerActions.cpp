@@ -46,7 +46,6 @@ TActionStates ComputeActions(const std::vector<int>& kinds, bool canPaste, bool 
     a[daPaste] = canPaste;
     a[daUndo] = canUndo;
     a[daRedo] = canRedo;
-    a[daGridToolbar] = n == 1 && kinds[0] == itGrid;
     return a;
 }
 

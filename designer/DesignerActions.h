@@ -33,7 +33,6 @@ enum TDesignAction : int {
     daBgColor,
     daUndo,
     daRedo,
-    daGridToolbar, // the grid toolbar shows: exactly one grid selected
     daActionCount
 };
 

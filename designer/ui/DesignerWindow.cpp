@@ -8,6 +8,7 @@
 #include "designer/TemplateCheck.h"
 #include "designer/ui/CreateItemToolWindow.h"
 #include "designer/ui/FormulaDialog.h"
+#include "designer/ui/GridToolbar.h"
 #include "designer/ui/ItemDialogs.h"
 #include "designer/ui/PropertySheet.h"
 #include "designer/ui/WidgetQuestions.h"
@@ -169,7 +170,8 @@ TfrmTempDesign::TfrmTempDesign(QWidget* parent, const TZqDataSources* sources, T
     m_inspectorDock->setObjectName(QStringLiteral("InspectorDock"));
     m_inspectorDock->setFeatures(QDockWidget::DockWidgetMovable);
     m_inspectorDock->setMinimumWidth(240);
-    m_inspectorDock->setWidget(new TframeInsp(m_surface->Document(), nullptr, m_inspectorDock));
+    m_inspector = new TframeInsp(m_surface->Document(), nullptr, m_inspectorDock);
+    m_inspectorDock->setWidget(m_inspector);
     frame->addDockWidget(Qt::RightDockWidgetArea, m_inspectorDock);
     BuildToolbars(frame);
 
@@ -315,11 +317,6 @@ void TfrmTempDesign::BuildToolbars(QMainWindow* frame)
     m_actions[daTextColor] = add(format, QStringLiteral("文字颜色"), {}, [this] { RunBatch(beSetTextColor); });
     m_actions[daBgColor] = add(format, QStringLiteral("背景颜色"), {}, [this] { RunBatch(beSetBgColor); });
 
-    m_gridBar = new QToolBar(QStringLiteral("表格"), frame);
-    m_gridBar->setObjectName(QStringLiteral("GridToolBar"));
-    m_gridBar->setMovable(false);
-    frame->addToolBar(Qt::TopToolBarArea, m_gridBar);
-
     auto* palette = new QToolBar(QStringLiteral("工具"), frame);
     palette->setMovable(false);
     palette->setOrientation(Qt::Vertical);
@@ -358,8 +355,9 @@ void TfrmTempDesign::UpdateActions()
     for (int i = 0; i < daActionCount; ++i)
         if (m_actions[size_t(i)])
             m_actions[size_t(i)]->setEnabled(s[size_t(i)]);
-    m_gridBar->setVisible(s[daGridToolbar]);
 }
+
+QToolBar* TfrmTempDesign::GridToolBar() const { return m_inspector->GridBar(); }
 
 bool TfrmTempDesign::Modified() const { return !m_surface->Document().UndoStack().isClean(); }
 

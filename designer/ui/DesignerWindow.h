@@ -1,7 +1,7 @@
 #pragma once
 // "模板设计": the designer window around the design surface, with rulers on
 // two sides, the tool palette, the command toolbars, the batch context menu,
-// a dock for the property inspector and a place for the grid toolbar; and
+// a dock for the property inspector (which holds the grid toolbar); and
 // TZqBPDesign, the modal entry point over a template in memory.
 #include "designer/DesignerActions.h"
 #include "designer/DesignerQuestions.h"
@@ -20,6 +20,7 @@ class QMainWindow;
 class QMenu;
 class QToolBar;
 class TZqWnd;
+class TframeInsp;
 class TZqDataSources;
 class TfrmCreateItemTool;
 namespace zqv {
@@ -53,7 +54,8 @@ public:
 
     // Places the property inspector and the grid commands fill.
     QDockWidget* InspectorDock() { return m_inspectorDock; }
-    QToolBar* GridToolBar() { return m_gridBar; }
+    // The grid commands live in the inspector, shown while one grid is selected.
+    QToolBar* GridToolBar() const;
 
     // "设置存储选项": the host's sub-table options dialog on the surface; unset: nothing happens.
     std::function<bool(TZqWnd&)> OnSetStorageOptions;
@@ -93,7 +95,7 @@ private:
     TZqRuler* m_hRuler = nullptr;
     TZqRuler* m_vRuler = nullptr;
     QDockWidget* m_inspectorDock = nullptr;
-    QToolBar* m_gridBar = nullptr;
+    TframeInsp* m_inspector = nullptr;
     QActionGroup* m_tools = nullptr;
     QAction* m_arrow = nullptr;
     std::array<QAction*, daActionCount> m_actions{};

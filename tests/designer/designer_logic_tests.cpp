@@ -157,15 +157,15 @@ TEST(DesignerActions, EnablingFollowsTheSelection)
 {
     struct Case {
         std::vector<int> kinds;
-        bool copy, align, order, font, bg, grid;
+        bool copy, align, order, font, bg;
     };
     const Case cases[] = {
-        {{}, false, false, false, false, false, false},
-        {{itEdit}, true, false, true, true, true, false},
-        {{itGrid}, true, false, true, false, false, true},
-        {{itEdit, itLabel}, true, true, false, true, true, false},
-        {{itLine, itLabel}, true, true, false, false, false, false},
-        {{itGrid, itGrid}, true, true, false, false, false, false},
+        {{}, false, false, false, false, false},
+        {{itEdit}, true, false, true, true, true},
+        {{itGrid}, true, false, true, false, false},
+        {{itEdit, itLabel}, true, true, false, true, true},
+        {{itLine, itLabel}, true, true, false, false, false},
+        {{itGrid, itGrid}, true, true, false, false, false},
     };
     for (const Case& c : cases) {
         const TActionStates a = ComputeActions(c.kinds, false, true, false);
@@ -177,7 +177,6 @@ TEST(DesignerActions, EnablingFollowsTheSelection)
         EXPECT_EQ(a[daToFront], c.order);
         EXPECT_EQ(a[daFont], c.font);
         EXPECT_EQ(a[daBgColor], c.bg);
-        EXPECT_EQ(a[daGridToolbar], c.grid);
         EXPECT_TRUE(a[daUndo]);
         EXPECT_FALSE(a[daRedo]);
         EXPECT_FALSE(a[daPaste]);

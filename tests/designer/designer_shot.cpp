@@ -1,6 +1,8 @@
 // Pictures of the designer over the invoice sample (rulers, palette, a
-// selection of three items), over the cheque sample (its amounts selected) and of the formula dialog with a formula
-// loaded for a change (the detailed invoice's). Written to OUT-designer.png, OUT-cheque.png and OUT-formula.png.
+// selection of three items), over the cheque sample (its amounts selected), over
+// the detailed invoice with its grid selected (the grid toolbar in the inspector) and of the formula dialog with a
+// formula loaded for a change (the detailed invoice's). Written to OUT-designer.png, OUT-cheque.png and
+// OUT-formula.png.
 #include "ScriptedDesignerQuestions.h"
 #include "designer/ui/DesignerWindow.h"
 #include "designer/ui/FormulaDialog.h"
@@ -66,6 +68,13 @@ int main(int argc, char** argv)
         qFatal("samples/detail-invoice.json unreadable");
     TemplateFromJson(g.readAll(), detail);
     w.Surface().LoadFromStream(detail.SaveToStream());
+    for (int i = 0; i < w.Surface().Template().ItemCount(); ++i)
+        if (w.Surface().Template().Item(i)->Kind() == itGrid) {
+            w.Surface().AddToSelection(w.Surface().Template().Item(i));
+            break;
+        }
+    QApplication::processEvents();
+    w.grab().save(out + QStringLiteral("-grid.png"));
     TfrmDefExp d(&w, w.Document(), q);
     d.show();
     QTest::qWaitForWindowExposed(&d);
