@@ -1,8 +1,9 @@
 // Pictures of the designer over the invoice sample (rulers, palette, a
-// selection of three items), over the cheque sample (its amounts selected), over
-// the detailed invoice with its grid selected (the grid toolbar in the inspector) and of the formula dialog with a
-// formula loaded for a change (the detailed invoice's). Written to OUT-designer.png, OUT-cheque.png and
-// OUT-formula.png.
+// selection of three items), over the cheque sample (its amounts selected),
+// over the detailed invoice with its grid selected (the grid toolbar in the
+// inspector) and of the formula dialog with a formula loaded for a change (the
+// detailed invoice's). Written to OUT-designer.png, OUT-cheque.png,
+// OUT-grid.png and OUT-formula.png.
 #include "ScriptedDesignerQuestions.h"
 #include "designer/ui/DesignerWindow.h"
 #include "designer/ui/FormulaDialog.h"
