@@ -6,6 +6,7 @@
 
 #include "app/Login.h"
 #include "app/SerialCounters.h"
+#include "app/ui/CapitalStyleDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PickDialogs.h"
 #include "base/AtomicFile.h"
@@ -325,6 +326,20 @@ TEST_F(MainWindowTest, ALooseFileOpensInATabAndImportIsOffered)
 
     w->Activate({QStringLiteral("zqbp"), dir.path() + QStringLiteral("/没有.tpl")});
     EXPECT_TRUE(q.Told.last().startsWith(QStringLiteral("打开模板失败: ")));
+}
+
+// "大写格式": stored styles 0 and 1 select their own button; any other stored
+// value (an older file, a hand edit) selects the third.
+TEST(CapitalStyleDialog, StoredStylesSelectTheirButtons)
+{
+    const struct {
+        int date, amount, shownDate, shownAmount;
+    } cases[] = {{0, 1, 0, 1}, {1, 0, 1, 0}, {2, 2, 2, 2}, {5, -1, 2, 2}, {-3, 99, 2, 2}};
+    for (const auto& c : cases) {
+        const TfrmUppCaseFmt d(c.date, c.amount);
+        EXPECT_EQ(d.DateStyle(), c.shownDate) << c.date;
+        EXPECT_EQ(d.AmountStyle(), c.shownAmount) << c.amount;
+    }
 }
 
 TEST(PickDialogs, DateDialogChecksTheTimeAndClears)
