@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zq {
 
@@ -37,6 +38,17 @@ void setupGrid(QTableView* grid, const QString& settingsFile, const QString& sec
     const QList<int> widths = Settings(settingsFile).columnWidths(section, n);
     for (int i = 0; i < n && i < widths.size(); ++i)
         grid->setColumnWidth(i, widths[i]);
+    // Widths nobody has set yet: fit the first data, so names and account
+    // numbers show whole instead of cut at the default width.
+    if (std::all_of(widths.begin(), widths.end(), [](int w) { return w == kDefaultColumnWidth; }))
+        QObject::connect(
+            grid->model(), &QAbstractItemModel::modelReset, grid,
+            [grid] {
+                grid->resizeColumnsToContents();
+                for (int i = 0; i < grid->model()->columnCount(); ++i)
+                    grid->setColumnWidth(i, std::clamp(grid->columnWidth(i), kDefaultColumnWidth, 260));
+            },
+            Qt::SingleShotConnection);
 }
 
 // Widths are written back when the window goes; a settings file that cannot
@@ -121,7 +133,8 @@ TfrmAccount::TfrmAccount(Database& db, const QString& dataFolder, TChequeQuestio
       m_own(questions ? nullptr : new TWidgetChequeQuestions(this, dataFolder)), m_ask(questions ? *questions : *m_own)
 {
     setWindowTitle(QStringLiteral("账户管理"));
-    resize(620, 360);
+    // Wide enough for the five columns fitted to an account's number, bank and company.
+    resize(820, 360);
     dbgAccount = new QTableView(this);
     dbgAccount->setModel(&m_model);
     setupGrid(dbgAccount, m_settings, QString::fromUtf16(kAccountColumnsSection));

@@ -240,13 +240,16 @@ TfrmPrtAdjWizard::TfrmPrtAdjWizard(const QString& iniFileName, const QString& pr
         auto* g = new QVBoxLayout(box);
         auto* print = new QPushButton(dir == 0 ? QStringLiteral("打印正向校准页") : QStringLiteral("打印侧向校准页"),
                                       box);
-        g->addWidget(print);
+        g->addWidget(print, 0, Qt::AlignLeft);
         for (int k = 0; k < 2; ++k) {
             auto* row = new QHBoxLayout;
             row->addWidget(new QLabel(k == 0 ? QStringLiteral("左边距:") : QStringLiteral("上边距:"), box));
             m_margins[dir * 2 + k] = new QLineEdit(box);
+            // A few digits of millimetres: a short box beside its unit, not one across the page.
+            m_margins[dir * 2 + k]->setMaximumWidth(100);
             row->addWidget(m_margins[dir * 2 + k]);
             row->addWidget(new QLabel(QStringLiteral("毫米"), box));
+            row->addStretch(1);
             g->addLayout(row);
         }
         g->addWidget(new QLabel(QStringLiteral("1厘米=10毫米      可以输入小数"), box));

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -25,6 +26,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zq {
 
@@ -171,7 +174,8 @@ TfrmCustomData::TfrmCustomData(QWidget* parent, Database& db, const QString& dat
     root->addLayout(findBar);
     root->addWidget(split, 1);
     root->addLayout(bottom);
-    resize(860, 480);
+    // Room for a customer's name, address, bank and account side by side with the record editor.
+    resize(1040, 500);
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmCustomData::btnAddClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmCustomData::btnDeleteClick);
@@ -285,6 +289,14 @@ void TfrmCustomData::OpenTable(const QString& name)
             const int logical = static_cast<int>(cols.indexOf(layout[visual].Name));
             header->moveSection(header->visualIndex(logical), visual);
             header->resizeSection(logical, layout[visual].Width);
+        }
+        // No layout saved for this table yet: fit the columns to the records,
+        // so names and account numbers show whole rather than cut at 80 pixels.
+        if (const std::optional<QString> saved = PresetLayoutFile(m_dataFolder, name);
+            !saved || !QFileInfo(*saved).isFile()) {
+            grdData->resizeColumnsToContents();
+            for (int i = 0; i < cols.size(); ++i)
+                header->resizeSection(i, std::clamp(header->sectionSize(i), 80, 200));
         }
         if (m_filter.rowCount() > 0)
             grdData->setCurrentIndex(m_filter.index(0, 0));

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     book.grab().save(QString::fromLocal8Bit(argv[1]));
 
     TfrmAccount accounts(db, dir.path());
-    accounts.resize(640, 260);
+    accounts.resize(820, 260);
     accounts.show();
     QApplication::processEvents();
     accounts.grab().save(QString::fromLocal8Bit(argv[2]));
