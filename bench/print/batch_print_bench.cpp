@@ -213,6 +213,7 @@ QString checkPdf(const QString& pdf)
 // A program run to its end: wall time and the peak resident memory of its process.
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system: what the run costs whatever else the machine does
     double peakMb = 0;
     int status = -1;
 };
@@ -243,20 +244,23 @@ Run runProgram(const QStringList& args)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                     + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakMb = double(usage.ru_maxrss) / 1024; // kilobytes on Linux
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
-// The pages per second of the benchmarks, for the ratios.
-double g_inProcessRate = 0, g_zqbpRate = 0, g_glabelsRate = 0;
+// The pages per second of the benchmarks and the processor seconds of a
+// whole program's run, for the ratios.
+double g_inProcessRate = 0, g_zqbpRate = 0, g_glabelsRate = 0, g_zqbpCpu = 0, g_glabelsCpu = 0;
 
 // Runs the program once per iteration; pages per second over the wall time
-// of all runs, the highest peak memory of any.
-Run timeRuns(benchmark::State& state, const QStringList& args, double& rate)
+// of all runs, the processor seconds of a run, the highest peak memory of any.
+void timeRuns(benchmark::State& state, const QStringList& args, double& rate, double& cpuPerRun)
 {
-    Run worst;
-    double seconds = 0;
+    double peakMb = 0;
+    double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         const Run run = runProgram(args);
         if (run.status != 0) {
@@ -265,12 +269,14 @@ Run timeRuns(benchmark::State& state, const QStringList& args, double& rate)
         }
         state.SetIterationTime(run.seconds);
         seconds += run.seconds;
-        worst.peakMb = std::max(worst.peakMb, run.peakMb);
+        cpuSeconds += run.cpuSeconds;
+        peakMb = std::max(peakMb, run.peakMb);
     }
     rate = seconds > 0 ? double(kPages) * double(state.iterations()) / seconds : 0;
     state.counters["pages_per_s"] = rate;
-    state.counters["peak_rss_MB"] = worst.peakMb;
-    return worst;
+    cpuPerRun = cpuSeconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["cpu_s_per_run"] = cpuPerRun;
+    state.counters["peak_rss_MB"] = peakMb;
 }
 
 void BM_ZqbpBatchInProcess(benchmark::State& state)
@@ -295,7 +301,7 @@ void BM_ZqbpBatchProcess(benchmark::State& state)
     Database db(QDir(s.folder).filePath(QString::fromUtf16(kDatabaseFileName)));
     const qint64 headersBefore = db.scalar(QStringLiteral("SELECT count(*) FROM PrtInfo")).toLongLong();
     timeRuns(state, {QCoreApplication::applicationFilePath(), QStringLiteral("--batch-child"), s.folder, s.csv, pdf},
-             g_zqbpRate);
+             g_zqbpRate, g_zqbpCpu);
     const qint64 headers = db.scalar(QStringLiteral("SELECT count(*) FROM PrtInfo")).toLongLong() - headersBefore;
     if (headers != qint64(kPages) * state.iterations())
         state.SkipWithError("not one print record header per page");
@@ -307,14 +313,14 @@ void BM_Glabels3Batch(benchmark::State& state)
 {
     Setup& s = setup();
     const QString pdf = s.dir.filePath(QStringLiteral("glabels.pdf"));
-    timeRuns(state, {kGlabels, QStringLiteral("-o"), pdf, s.glabels}, g_glabelsRate);
+    timeRuns(state, {kGlabels, QStringLiteral("-o"), pdf, s.glabels}, g_glabelsRate, g_glabelsCpu);
     if (const QString wrong = checkPdf(pdf); !wrong.isEmpty())
         state.SkipWithError(wrong.toUtf8().constData());
 }
 
 BENCHMARK(BM_ZqbpBatchInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZqbpBatchProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Glabels3Batch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Glabels3Batch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 } // namespace
 
@@ -340,6 +346,8 @@ int main(int argc, char** argv)
     if (g_glabelsRate > 0) {
         if (g_zqbpRate > 0)
             printf("zqbp / glabels-3-batch pages per second, whole programs: %.2f\n", g_zqbpRate / g_glabelsRate);
+        if (g_zqbpCpu > 0)
+            printf("glabels-3-batch / zqbp processor seconds per run: %.2f\n", g_glabelsCpu / g_zqbpCpu);
         if (g_inProcessRate > 0)
             printf("zqbp in process / glabels-3-batch pages per second: %.2f\n", g_inProcessRate / g_glabelsRate);
     }
