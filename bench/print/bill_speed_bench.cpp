@@ -5,6 +5,7 @@
 // bars as fillRects), which is as fast as Qt's PDF engine goes. Both report
 // pages per second and the peak resident memory of their run; the goal is the
 // print run within twice the floor's time.
+#include "BillBench.h"
 #include "base/Rounding.h"
 #include "model/ZqBarcode.h"
 #include "model/ZqEdit.h"
@@ -23,62 +24,9 @@
 #include <benchmark/benchmark.h>
 
 using namespace zq;
+using namespace billbench;
 
 namespace {
-
-constexpr int kPages = 1000;
-
-struct Box {
-    const char16_t* name;
-    int x, y, w, h;
-    int fontSize; // points, negative as the edit stores it
-};
-// An A4 delivery note: 794 x 1123 template pixels.
-constexpr Box kBoxes[] = {
-    {u"收货单位", 120, 100, 300, 40, -12}, {u"地址", 120, 150, 400, 40, -10}, {u"电话", 120, 200, 200, 24, -10},
-    {u"货物", 120, 240, 500, 60, -10},     {u"金额", 520, 100, 200, 30, -14}, {u"日期", 520, 200, 160, 24, -10},
-    {u"备注", 120, 320, 560, 60, -10},     {u"单号", 520, 150, 200, 24, -10},
-};
-
-QString valueOf(int box, int page)
-{
-    switch (box) {
-    case 0: return QStringLiteral("第%1电子科技有限公司").arg(page % 37 + 1);
-    case 1: return QStringLiteral("碧波路%1号%2室").arg(page % 900 + 100).arg(page % 50 + 200);
-    case 2: return QStringLiteral("021-5888%1").arg(1000 + page % 9000);
-    case 3: return QStringLiteral("复印纸%1箱，中性笔%2支").arg(page % 20 + 1).arg(page % 100 + 10);
-    case 4: return QStringLiteral("¥%1.%2").arg(1000 + page * 37 % 90000).arg(page % 100, 2, 10, QChar(u'0'));
-    case 5:
-        return QStringLiteral("2026-%1-%2")
-            .arg(page % 12 + 1, 2, 10, QChar(u'0'))
-            .arg(page % 28 + 1, 2, 10, QChar(u'0'));
-    case 6: return QStringLiteral("收货后三日内核对，第%1批").arg(page + 1);
-    default: return QStringLiteral("SO%1").arg(page % 1000000, 6, 10, QChar(u'0'));
-    }
-}
-
-void makeBill(TZqTemplate& t)
-{
-    t.TempWidth = 794;
-    t.TempHeight = 1123;
-    for (const Box& b : kBoxes) {
-        auto it = CreateItem(itEdit, true);
-        it->SetNameRaw(QString::fromUtf16(b.name));
-        it->XPos = b.x;
-        it->YPos = b.y;
-        it->Width = b.w;
-        it->Height = b.h;
-        static_cast<TZqEdit*>(t.AddItem(std::move(it)))->FontSize = b.fontSize;
-    }
-    auto bc = CreateItem(itBarcod, true);
-    bc->SetNameRaw(QStringLiteral("条码"));
-    bc->XPos = 120;
-    bc->YPos = 420;
-    bc->Width = 320;
-    bc->Height = 80;
-    auto* barcode = static_cast<TZqBarcode*>(t.AddItem(std::move(bc)));
-    barcode->Typ = bcCode39;
-}
 
 QList<zqp::TZqPage> makePages(TZqTemplate& t)
 {
