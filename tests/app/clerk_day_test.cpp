@@ -233,8 +233,15 @@ ModalDriver::Handler chooseFile(const QString& path)
 {
     return [path](QWidget* w) {
         if (auto* d = as<QFileDialog>(w)) {
-            d->selectFile(path);
-            static_cast<QDialog*>(d)->accept(); // QFileDialog's own is protected; it checks the name
+            // The dialog's own checks would race with its folder being read in
+            // the background: the answer is given as the name typed.
+            // The name goes into the name box as typed: selecting a file that
+            // exists waits for the folder to be read.
+            d->setDirectory(QFileInfo(path).path());
+            if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(path).fileName());
+            EXPECT_EQ(QFileInfo(d->selectedFiles().value(0)), QFileInfo(path));
+            static_cast<QDialog*>(d)->done(QDialog::Accepted);
         }
     };
 }
