@@ -24,6 +24,7 @@
 #include "print/ZqPrinters.h"
 #include "print/ui/PrintWindows.h"
 #include "records/GridExport.h"
+#include "records/RelatedBills.h"
 #include "records/SavedBills.h"
 #include "records/ui/BatchPrintWindow.h"
 #include "records/ui/BillSaveAs.h"
@@ -555,6 +556,13 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
         EXPECT_EQ(issued->Date, QDate(2026, 12, 14))
             << str(issued->Date.toString()) << str(content(chequeRecord, "出票日期", "DatetimeValue"));
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE [状态] = '00'")), 9);
+        Rows issuedRow = GetDataConnection().query(
+            QStringLiteral("SELECT [状态], [收款人], [金额], [用途] FROM ChequeBook WHERE [支票号码] = ?"),
+            {QStringLiteral("10203344")});
+        ASSERT_TRUE(issuedRow.next());
+        EXPECT_EQ(str(issuedRow.text(u"状态")), "01");
+        EXPECT_EQ(str(issuedRow.text(u"收款人")), "杭州西湖文具有限公司");
+        EXPECT_EQ(str(issuedRow.text(u"用途")), "货款");
         book.resize(1200, 800);
         book.show();
         shot(&book, "05-cheque-register");
@@ -652,6 +660,7 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
     const QString batchPdf = dir.filePath(QStringLiteral("batch.pdf"));
     const int headersBefore = count(QStringLiteral("SELECT count(*) FROM PrtInfo"));
     int pagesToPrint = 0;
+    zqtest::PlaceReport batchPlaces;
     modal.Expect([&](QWidget* m) {
         auto* wizard = as<TfrmBathPrt>(m);
         if (!wizard)
@@ -666,6 +675,15 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
             pagesToPrint = print->Session().PageCount();
             modal.Expect(chooseFile(batchPdf));
             actionNamed(print, u8("打印票据"))->trigger();
+            // The last bill of the run, drawn again, against the PDF's last page.
+            zqp::TZqPrintSession& session = print->Session();
+            session.ShowPage(19);
+            const Settings settings(session.Para().IniFileName);
+            const zqp::TZqOffsets off = zqp::ComputeOffsets(session.Surface().Template().TempWidth,
+                                                            session.Surface().Template().TempHeight, 794, 1123,
+                                                            session.Para().Orientation, session.Para().FeedPosition, 0,
+                                                            settings.calibration(session.Para().PrinterName));
+            batchPlaces = zqtest::checkPlaces(batchPdf, session.Surface(), off.dx, off.dy, dir.path(), 20);
             print->accept();
         });
         wizard->StartPrintClick();
@@ -679,10 +697,15 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
                     {invoiceId, clerkName}),
               21);
     EXPECT_EQ(zqtest::pdfPageCount(batchPdf), 20);
+    EXPECT_TRUE(batchPlaces.problems.isEmpty()) << str(batchPlaces.problems.join(u'\n'));
+    EXPECT_GE(batchPlaces.texts.size(), 6u);
+    std::printf("batch page 20: %zu texts, largest position error %.4f mm\n", batchPlaces.texts.size(),
+                batchPlaces.worst);
     QString lastPage;
     for (const zqtest::PdfWord& w : zqtest::pdfWords(batchPdf, pdfError, 20))
         lastPage += w.text + u' ';
     EXPECT_TRUE(lastPage.contains(u8("客户20"))) << str(lastPage);
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("202612000021"))) << str(lastPage); // numbered from the counter
     EXPECT_EQ(counter(invoiceId, "发票号码"), 21);
 
     // ------------------------------------------------ 7. a saved bill reopens with its values
@@ -760,6 +783,13 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
     });
     clerk.Action(MainAction::RelatedBills)->trigger();
     EXPECT_TRUE(modal.Done());
+    TRelatedBillList saved;
+    saved.TemplateId = invoiceId;
+    LoadRelatedBills(saved, folder);
+    ASSERT_EQ(saved.Bills.size(), 1u);
+    EXPECT_EQ(saved.Bills[0].TemplateId, chequeId);
+    for (const char* rule : {"出票日期=开票日期", "收款人=开票单位", "金额小写=合计", "用途=备注"})
+        EXPECT_TRUE(saved.Bills[0].Rules.contains(u8(rule))) << rule;
     QMenu* related = nullptr;
     for (QToolButton* b : clerk.findChildren<QToolButton*>())
         if (b->text() == u8("关联票据"))
