@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -114,6 +115,9 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int i) { CloseBill(i); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
     setCentralWidget(m_tabs);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
+            [this](const QString& path) { TemplateFileChanged(path); });
 
     m_dock = new QDockWidget(QStringLiteral("模版列表"), this);
     m_dock->setObjectName(QStringLiteral("TmplLst"));
@@ -152,6 +156,7 @@ TfrmMain::~TfrmMain()
     // state is gone by the time the base class hides the children.
     QObject::disconnect(m_dock, nullptr, this, nullptr);
     QObject::disconnect(m_tabs, nullptr, this, nullptr);
+    QObject::disconnect(m_watcher, nullptr, this, nullptr);
     delete m_tabs;
     m_tabs = nullptr;
 }
@@ -449,6 +454,7 @@ bool TfrmMain::OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemVa
         m_questions->ShowInfo(QStringLiteral("打开模板失败: ") + QString::fromUtf8(e.what()));
         return false;
     }
+    WatchTemplateFiles();
     UpdateActions();
     return true;
 }
@@ -570,7 +576,45 @@ void TfrmMain::CloseBill(int index)
         m_tabs->removeTab(m_tabs->indexOf(bill->Sheet));
         delete bill->Sheet;
     }
+    WatchTemplateFiles();
     UpdateActions();
+}
+
+void TfrmMain::WatchTemplateFiles()
+{
+    QStringList files;
+    for (const auto& b : m_opened)
+        if (QFileInfo::exists(b->FileName) && !files.contains(b->FileName))
+            files.append(b->FileName);
+    QStringList gone;
+    for (const QString& f : m_watcher->files())
+        if (!files.contains(f))
+            gone.append(f);
+    if (!gone.isEmpty())
+        m_watcher->removePaths(gone);
+    QStringList added;
+    for (const QString& f : files)
+        if (!m_watcher->files().contains(f))
+            added.append(f);
+    if (!added.isEmpty())
+        m_watcher->addPaths(added);
+}
+
+// What the tab shows is what prints: the print run reads the template file,
+// so a tab must not keep showing a layout that is no longer there.
+void TfrmMain::TemplateFileChanged(const QString& path)
+{
+    if (m_busy) { // a print of a tab is running on its template: after it
+        QTimer::singleShot(200, this, [this, path] { TemplateFileChanged(path); });
+        return;
+    }
+    Guarded([&] {
+        for (const auto& b : m_opened)
+            if (b->FileName == path && QFileInfo::exists(path))
+                ReloadKeepingValues(*b);
+    });
+    // A file replaced by renaming another onto it is watched anew.
+    WatchTemplateFiles();
 }
 
 // ---------------------------------------------------------------- the fill-in cycle

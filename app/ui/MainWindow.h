@@ -16,6 +16,7 @@
 #include <vector>
 
 class QDockWidget;
+class QFileSystemWatcher;
 class QMenu;
 class QUrl;
 class QLabel;
@@ -136,6 +137,10 @@ private:
     void DesignFile(const QString& file);
     bool PickFromPresetOrList(TZqItem* item, int col, int row, QString& text);
     void ReloadKeepingValues(TOpenedTmpl& bill);
+    // A template file of open tabs was written (by the designer here or by
+    // another copy of the program): those tabs reload, keeping their values.
+    void TemplateFileChanged(const QString& path);
+    void WatchTemplateFiles();
     void BuildMenusAndBars();
     void FillMyTemplatesMenu();
     void FillThemesMenu();
@@ -163,6 +168,7 @@ private:
     std::vector<std::unique_ptr<TOpenedTmpl>> m_opened;
     QTabWidget* m_tabs = nullptr;
     QDockWidget* m_dock = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
     QToolBar* m_mainBar = nullptr;
     QLabel* m_hint = nullptr;
     QLabel* m_userPanel = nullptr;

@@ -92,7 +92,8 @@ void TfrmMain::BuildWindowActions()
     make(MainAction::SaveBill, QStringLiteral("保存"), QStringLiteral("保存票据内容"), [this] {
         if (!NeedBill())
             return;
-        const QString path = m_libraryQuestions->SaveFileName(
+        // The file takes a new version: nothing in it is replaced.
+        const QString path = m_libraryQuestions->AppendFileName(
             QStringLiteral("保存"), QString::fromUtf16(kBillFileFilter), QString::fromUtf16(kBillFileSuffix));
         if (!path.isEmpty())
             SaveBillTo(*ActiveBill()->Input, path, *m_libraryQuestions);

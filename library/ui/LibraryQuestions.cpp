@@ -37,15 +37,32 @@ QString TLibraryWidgetQuestions::OpenFileName(const QString& caption, const QStr
     return QFileDialog::getOpenFileName(m_parent, caption, {}, filter);
 }
 
-QString TLibraryWidgetQuestions::SaveFileName(const QString& caption, const QString& filter,
-                                              const QString& defaultSuffix)
+namespace {
+
+QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter, const QString& defaultSuffix,
+                    bool replaces)
 {
-    QFileDialog dlg(m_parent, caption, {}, filter);
+    QFileDialog dlg(parent, caption, {}, filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultSuffix);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !replaces);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString TLibraryWidgetQuestions::SaveFileName(const QString& caption, const QString& filter,
+                                              const QString& defaultSuffix)
+{
+    return askSaveFile(m_parent, caption, filter, defaultSuffix, true);
+}
+
+QString TLibraryWidgetQuestions::AppendFileName(const QString& caption, const QString& filter,
+                                                const QString& defaultSuffix)
+{
+    return askSaveFile(m_parent, caption, filter, defaultSuffix, false);
 }
 
 int TLibraryWidgetQuestions::Exec(QDialog& dialog) { return dialog.exec(); }

@@ -18,6 +18,12 @@ public:
     // A file to open or to save; empty when cancelled. Filters as Qt writes them.
     virtual QString OpenFileName(const QString& caption, const QString& filter) = 0;
     virtual QString SaveFileName(const QString& caption, const QString& filter, const QString& defaultSuffix) = 0;
+    // A file that saving adds to rather than replaces (a saved bill takes a
+    // new version): chosen without the question whether to replace it.
+    virtual QString AppendFileName(const QString& caption, const QString& filter, const QString& defaultSuffix)
+    {
+        return SaveFileName(caption, filter, defaultSuffix);
+    }
     // Shows a dialog modally and returns its result; a test fills the dialog
     // and presses its buttons instead.
     virtual int Exec(QDialog& dialog) = 0;
@@ -33,6 +39,7 @@ public:
     bool InputText(const QString& caption, const QString& prompt, QString& text) override;
     QString OpenFileName(const QString& caption, const QString& filter) override;
     QString SaveFileName(const QString& caption, const QString& filter, const QString& defaultSuffix) override;
+    QString AppendFileName(const QString& caption, const QString& filter, const QString& defaultSuffix) override;
     int Exec(QDialog& dialog) override;
 
 private:

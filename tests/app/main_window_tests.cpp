@@ -608,6 +608,34 @@ TEST_F(MainWindowTest, DesigningTheActiveBillKeepsItsValuesAndNeedsTheRight)
     EXPECT_EQ(str(w->ActiveBill()->Input->Template().GetItemByName(QStringLiteral("备注"))->GetValueText()), "留着");
 }
 
+// Another copy of the program saves a template this window shows: the tab
+// takes the new layout (what printing will use) and keeps what was typed.
+TEST_F(MainWindowTest, ATabFollowsItsTemplateSavedElsewhere)
+{
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    TOpenedTmpl* b = w->ActiveBill();
+    b->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("留着"));
+    TZqTemplate t;
+    t.LoadFromFile(tpl(QStringLiteral("甲")));
+    addItem<TZqEdit>(t, itEdit, QStringLiteral("新项"), 180);
+    t.AddFormula(QStringLiteral("新项"), QStringLiteral("备注"));
+    writeFileAtomic(tpl(QStringLiteral("甲")), t.SaveToStream());
+    for (int i = 0; i < 400 && !b->Input->Template().GetItemByName(QStringLiteral("新项")); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(b->Input->Template().GetItemByName(QStringLiteral("新项")), nullptr);
+    EXPECT_EQ(str(value(b, "备注")), "留着");
+    EXPECT_EQ(str(value(b, "新项")), "留着");
+    EXPECT_EQ(str(value(b, "单号")), "1");
+    // Replaced by renaming, the file is still watched: a second save is followed too.
+    addItem<TZqEdit>(t, itEdit, QStringLiteral("又一项"), 220);
+    writeFileAtomic(tpl(QStringLiteral("甲")), t.SaveToStream());
+    for (int i = 0; i < 400 && !b->Input->Template().GetItemByName(QStringLiteral("又一项")); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_NE(b->Input->Template().GetItemByName(QStringLiteral("又一项")), nullptr);
+    EXPECT_TRUE(q.Told.isEmpty()) << str(q.Told.join(u'|'));
+}
+
 TEST_F(MainWindowTest, RecordsNeedTheBrowseRight)
 {
     Settings().set(settings::BrowsePrtRec, QString::fromUtf16(kOnlyAdmin));

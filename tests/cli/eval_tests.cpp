@@ -73,7 +73,7 @@ TEST_F(EvalCommand, ChequeValues)
               "付款行名称=示例商业银行上海浦东支行\n"
               "收款人=上海浦江贸易有限公司\n"
               "出票人账号=1001 2345 0987 6543 210\n"
-              "金额大写=12345.60\n"
+              "金额大写=12345.6\n" // the capital amount follows the figures by the cheque's formula
               "金额小写=12345.60\n"
               "用途=货款\n"
               "密码=835022164471\n");
@@ -180,12 +180,17 @@ TEST_F(EvalCommand, ValuesThatCannotBeTakenFailNamingTheLine)
         EXPECT_EQ(r.err.toStdString(), std::string(c.message) + "\n");
         EXPECT_TRUE(r.out.isEmpty());
     }
-    // What a user writes for a number is read as the number it shows.
-    const Outcome ok = batch({QStringLiteral("eval"), t, QStringLiteral("-v"),
-                              valuesFile(QStringLiteral("金额小写=12,345.60\n金额大写=１２３\n"))});
+    // What a user writes for a number is read as the number it shows; the
+    // capital amount follows the figures by the cheque's formula.
+    const Outcome ok = batch(
+        {QStringLiteral("eval"), t, QStringLiteral("-v"), valuesFile(QStringLiteral("金额小写=12,345.60\n"))});
     ASSERT_EQ(ok.status, 0) << ok.err.toStdString();
     EXPECT_TRUE(ok.out.contains(QStringLiteral("金额小写=12345.60\n")));
-    EXPECT_TRUE(ok.out.contains(QStringLiteral("金额大写=123\n")));
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("金额大写=12345.6\n"))) << ok.out.toStdString();
+    const Outcome wide = batch(
+        {QStringLiteral("eval"), tpl("invoice"), QStringLiteral("-v"), valuesFile(QStringLiteral("数量1=１２３\n"))});
+    ASSERT_EQ(wide.status, 0) << wide.err.toStdString();
+    EXPECT_TRUE(wide.out.contains(QStringLiteral("数量1=123\n")));
 }
 
 // VALUES files are read as CSV files are: UTF-8 with or without BOM, UTF-16 with BOM, else GBK.

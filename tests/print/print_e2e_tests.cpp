@@ -4,6 +4,7 @@
 // the PDF that arrives: x from `pdftotext -bbox`, y from ink centroids in a
 // 1200 dpi `pdftoppm` image against a reference drawing of the same page.
 #include "PrintFixture.h"
+#include "tests/PdfPlaces.h"
 
 #include "base/Error.h"
 #include "base/Rounding.h"
@@ -38,74 +39,14 @@ constexpr char kQueueDir[] = "/var/spool/zqbp-pdf";
 constexpr double kDpi = 1200;
 constexpr double kMmPerPx = 25.4 / 96.0; // template pixels
 
-// The text outputs of a drawing, in template pixels.
-struct TextOp {
-    QString text;
-    QPoint at;
-    QSize extent;
-};
-class ProbeCanvas : public QtCanvas {
-public:
-    using QtCanvas::QtCanvas;
-    std::vector<TextOp> ops;
-    void textOut(int x, int y, const QString& text) override
-    {
-        ops.push_back({text, QPoint(x, y), textExtent(text)});
-        QtCanvas::textOut(x, y, text);
-    }
-};
-
+using zqtest::inkCentroid;
+using zqtest::pdfWords;
+using zqtest::ProbeCanvas;
+using zqtest::TextOp;
+using Word = zqtest::PdfWord;
 QString run(const QString& program, const QStringList& args, QByteArray* out = nullptr)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return program + QStringLiteral(" failed: ") + QString::fromUtf8(p.readAllStandardError());
-    if (out)
-        *out = p.readAllStandardOutput();
-    return {};
-}
-
-struct Word {
-    QString text;
-    double xMin, yMin, xMax, yMax; // millimetres
-};
-std::vector<Word> pdfWords(const QString& pdf, QString& error, int page = 0)
-{
-    QByteArray html;
-    QStringList args{QStringLiteral("-bbox")};
-    if (page)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    error = run(QStringLiteral("pdftotext"), args << pdf << QStringLiteral("-"), &html);
-    std::vector<Word> words;
-    static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const double mm = 25.4 / 72;
-    for (auto it = re.globalMatch(QString::fromUtf8(html)); it.hasNext();) {
-        const auto m = it.next();
-        words.push_back({m.captured(5), m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm,
-                         m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm});
-    }
-    return words;
-}
-
-// The ink-weighted centre (device pixels) of a region of a grey image.
-std::optional<QPointF> centroid(const QImage& img, const QRect& r)
-{
-    double sx = 0, sum = 0, weight = 0;
-    const QRect c = r.intersected(img.rect());
-    for (int y = c.top(); y <= c.bottom(); ++y) {
-        const uchar* line = img.constScanLine(y);
-        for (int x = c.left(); x <= c.right(); ++x) {
-            const double ink = 255 - line[x];
-            sum += ink * y;
-            sx += ink * x;
-            weight += ink;
-        }
-    }
-    if (weight < 255 * 4)
-        return std::nullopt;
-    return QPointF(sx / weight, sum / weight);
+    return zqtest::runTool(program, args, out);
 }
 
 struct E2E : ::testing::Test {
@@ -224,7 +165,7 @@ struct E2E : ::testing::Test {
             const QRect region(roundToInt((op.at.x() - 2) * pxPerTpl), roundToInt((op.at.y() - 2) * pxPerTpl),
                                roundToInt((op.extent.width() + 4) * pxPerTpl),
                                roundToInt((op.extent.height() + 4) * pxPerTpl));
-            const auto c = centroid(printed, region), cRef = centroid(ref, region);
+            const auto c = inkCentroid(printed, region), cRef = inkCentroid(ref, region);
             if (!c || !cRef) {
                 ADD_FAILURE() << "no ink for " << op.text.toStdString();
                 continue;
