@@ -16,6 +16,8 @@ PACKAGES=(
   libsqlite3-dev
   # Qt 6
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
+  # Qt's own texts (dialog buttons, the file dialog) in Chinese
+  qt6-translations-l10n
   # the shared office database, and the throwaway cluster the tests run against
   postgresql
   # codecs and spreadsheets

@@ -2,6 +2,14 @@
 
 #include "Questions.h"
 
+#include <QLibraryInfo>
+
+TZqApplication::TZqApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    if (m_qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTexts);
+}
+
 bool TZqApplication::notify(QObject* receiver, QEvent* e)
 {
     try {

@@ -10,6 +10,7 @@
 #include "app/Login.h"
 #include "app/Startup.h"
 #include "app/Users.h"
+#include "app/ui/Application.h"
 #include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/UserWindows.h"
@@ -825,7 +826,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TZqApplication app(argc, argv); // the program's own: Qt's texts in Chinese, errors shown
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
