@@ -442,7 +442,7 @@ Condition BuildRecordCondition(const TRecordQuery& q, const QDate& today)
 
 TFoundRecords FindRecords(Database& db, const QString& templateId, const TRecordQuery& q, const QDate& today)
 {
-    TFoundRecords found{templateId, BuildRecordCondition(q, today), {}};
+    TFoundRecords found{templateId, BuildRecordCondition(q, today), {}, !q.SortByUser};
     QString sql = QStringLiteral("SELECT [ID] FROM [PrtInfo] WHERE ") + foundWhere(found);
     sql += QStringLiteral("\nORDER BY ");
     if (q.SortByUser)
@@ -465,7 +465,9 @@ std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, cons
     const TValueSlots slots(model);
     const int idSlot = slots.fixedSlot(u"id"), timeSlot = slots.fixedSlot(u"PrtTime"),
               userSlot = slots.fixedSlot(u"UserName"), trashSlot = slots.fixedSlot(u"Trash");
-    const bool byRange = search && inIdOrder(ids);
+    // A run of the found ids in id order holds every found record of its id
+    // range; sorted by user, a range would take in other users' records too.
+    const bool byRange = search && search->ByID && inIdOrder(ids);
     QHash<qint64, size_t> at;
     at.reserve(ids.size());
     std::vector<TZQNote> notes;

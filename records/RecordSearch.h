@@ -128,6 +128,7 @@ struct TFoundRecords {
     QString TemplateId;
     Condition Where;
     QList<qint64> Ids;
+    bool ByID = false; // Ids run in id order (not sorted by user first)
 };
 TFoundRecords FindRecords(Database& db, const QString& templateId, const TRecordQuery& query, const QDate& today);
 // The ids alone.
@@ -136,8 +137,8 @@ QList<qint64> SearchRecords(Database& db, const QString& templateId, const TReco
 // The records of these ids in the given order, with their values in the
 // model's order; ids no longer in the database are left out.
 //
-// With the search the ids come from, ids in id order (up or down) are read by
-// their id range under the search's own conditions: two bound ids instead of
+// With the search the ids come from, a run of its ids in id order (up or
+// down) is read by its id range under the search's own conditions: two bound ids instead of
 // one per record, which costs the engines more than reading the rows. Should
 // the records in that range have changed since the search, the ids are read
 // one by one after all, so the result is the same either way.

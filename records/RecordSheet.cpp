@@ -28,14 +28,14 @@ int widthOf(const TZqTable& t) { return static_cast<int>(t.Cols.size()); }
 
 TRecordSheet::TRecordSheet(Database& db, TZqRecordModel model, QList<qint64> ids, bool includeSubTables, int pageSize,
                            QObject* parent)
-    : TRecordSheet(db, std::move(model), TFoundRecords{{}, {}, std::move(ids)}, includeSubTables, pageSize, parent)
+    : TRecordSheet(db, std::move(model), TFoundRecords{{}, {}, std::move(ids), false}, includeSubTables, pageSize,
+                   parent)
 {
-    m_bySearch = false;
 }
 
 TRecordSheet::TRecordSheet(Database& db, TZqRecordModel model, TFoundRecords found, bool includeSubTables, int pageSize,
                            QObject* parent)
-    : QAbstractTableModel(parent), m_db(db), m_model(std::move(model)), m_found(std::move(found)), m_bySearch(true),
+    : QAbstractTableModel(parent), m_db(db), m_model(std::move(model)), m_found(std::move(found)),
       m_subTables(includeSubTables), m_pageSize(std::max(1, pageSize))
 {
     m_columns = widthOf(m_model.Main);
@@ -121,7 +121,7 @@ void TRecordSheet::fetchMore(const QModelIndex& parent)
     if (!canFetchMore(parent))
         return;
     const QList<qint64> page = m_found.Ids.mid(m_next, m_pageSize);
-    const std::vector<TZQNote> notes = LoadRecords(m_db, m_model, page, m_bySearch ? &m_found : nullptr);
+    const std::vector<TZQNote> notes = LoadRecords(m_db, m_model, page, &m_found);
     const bool firstPage = m_next == 0;
     m_next += static_cast<int>(page.size());
     const int before = rowCount();

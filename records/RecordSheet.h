@@ -64,8 +64,7 @@ private:
 
     Database& m_db;
     TZqRecordModel m_model;
-    TFoundRecords m_found;
-    bool m_bySearch; // whether m_found holds the search, or only ids
+    TFoundRecords m_found; // with ids alone: no search, ByID false
     bool m_subTables;
     int m_pageSize;
     int m_next = 0; // records read so far
