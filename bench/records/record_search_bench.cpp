@@ -223,33 +223,45 @@ void handWritten(benchmark::State& state, const char* sql, const std::vector<std
     sqlite3_close(db);
 }
 
-// The same query through a bare QSqlQuery on the bench's own connection:
-// prepared once, forward only, every value read by index. What QtSql itself
-// costs over sqlite3, the floor for any search that reads through it.
-void bareQtSql(benchmark::State& state, const char* sql, const QVariantList& values)
+// Statements through bare QSqlQuery objects on the bench's own connection:
+// prepared once, forward only, every value read by index, each taking the
+// same values. The hand-written query alone is what QtSql itself costs over
+// sqlite3; with the search's list of all found ids before it, the floor of
+// any search through QtSql that also counts its records and pages through them.
+void bareQtSql(benchmark::State& state, const std::vector<const char*>& sqls, const QVariantList& values)
 {
-    QSqlQuery q(store().lite->connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(QString::fromUtf8(sql))) {
-        state.SkipWithError("cannot prepare");
-        return;
+    std::vector<QSqlQuery> queries;
+    for (const char* sql : sqls) {
+        QSqlQuery q(store().lite->connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(QString::fromUtf8(sql))) {
+            state.SkipWithError("cannot prepare");
+            return;
+        }
+        queries.push_back(q);
     }
     qint64 rows = 0;
     for (auto _ : state) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
-        q.exec();
-        const int columns = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(q.value(c));
-            ++rows;
+        for (QSqlQuery& q : queries) {
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values[i]);
+            q.exec();
+            const int columns = q.record().count();
+            rows = 0;
+            while (q.next()) {
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(q.value(c));
+                ++rows;
+            }
         }
     }
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+const char* kMonthIdsSql = "SELECT ID FROM PrtInfo WHERE TmpName = ? AND PrtTime >= ? AND PrtTime < ? ORDER BY ID";
+const char* kItemValueIdsSql =
+    "SELECT ID FROM PrtInfo WHERE TmpName = ? AND ID IN "
+    "(SELECT InfoID FROM PrtContent WHERE PartName = ? AND StringValue = ?) ORDER BY ID";
 const char* kMonthSql =
     "SELECT i.ID, i.PrtTime, i.UserName, i.Trash, c.PartName, c.NumberValue, c.StringValue, "
     "c.DatetimeValue, c.BooleanValue, c.SubTblName, c.SubTblFldName "
@@ -271,7 +283,13 @@ void BM_Sqlite3_TemplateMonth(benchmark::State& state)
 void BM_QtSql_TemplateMonth(benchmark::State& state)
 {
     const SerialRange m = monthRange(kToday);
-    bareQtSql(state, kMonthSql, {kTemplate, m.from, m.to});
+    bareQtSql(state, {kMonthSql}, {kTemplate, m.from, m.to});
+}
+
+void BM_QtSql_TemplateMonthWithIds(benchmark::State& state)
+{
+    const SerialRange m = monthRange(kToday);
+    bareQtSql(state, {kMonthIdsSql, kMonthSql}, {kTemplate, m.from, m.to});
 }
 
 void BM_Sqlite3_TemplateItemValue(benchmark::State& state)
@@ -281,7 +299,12 @@ void BM_Sqlite3_TemplateItemValue(benchmark::State& state)
 
 void BM_QtSql_TemplateItemValue(benchmark::State& state)
 {
-    bareQtSql(state, kItemValueSql, {kTemplate, QString::fromUtf8("收款人"), kPayee});
+    bareQtSql(state, {kItemValueSql}, {kTemplate, QString::fromUtf8("收款人"), kPayee});
+}
+
+void BM_QtSql_TemplateItemValueWithIds(benchmark::State& state)
+{
+    bareQtSql(state, {kItemValueIdsSql, kItemValueSql}, {kTemplate, QString::fromUtf8("收款人"), kPayee});
 }
 
 } // namespace
@@ -289,8 +312,10 @@ void BM_QtSql_TemplateItemValue(benchmark::State& state)
 BENCHMARK(BM_Zqbp_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_TemplateMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSql_TemplateMonthWithIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_TemplateItemValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3_TemplateItemValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_TemplateItemValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSql_TemplateItemValueWithIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_Server_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_Server_TemplateItemValue)->Unit(benchmark::kMillisecond);
