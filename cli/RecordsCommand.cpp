@@ -132,8 +132,7 @@ int list(const QStringList& args)
     for (const Where& w : wheres)
         addWhere(q, t.Model, w.name, w.op, w.value);
     Database& db = GetDataConnection();
-    const QList<qint64> ids = SearchRecords(db, t.Id, q, serialToDate(clock().now()));
-    TRecordSheet sheet(db, t.Model, ids, false, 1000);
+    TRecordSheet sheet(db, t.Model, FindRecords(db, t.Id, q, serialToDate(clock().now())), false, 1000);
     sheet.fetchAll();
     writeTable(sheet, out);
     return 0;

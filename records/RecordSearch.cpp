@@ -86,50 +86,138 @@ void addValue(TZqRecordModel& m, const TZqItemValue& v, bool toSubTable)
     c->Values.append(QString());
 }
 
-// How a stored value reads back: as the bill's items take it.
+// How a stored value reads back: as the bill's items take it. Written digit by
+// digit: a page of records formats hundreds of these and QString::arg showed
+// in the profile of the search.
 QString dateText(double serial)
 {
     const DateTimeParts p = decodeDateTime(serial);
-    if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.msec == 0)
-        return formatDate(serial);
-    return QStringLiteral("%1 %2:%3:%4")
-        .arg(formatDate(serial))
-        .arg(p.hour, 2, 10, QLatin1Char('0'))
-        .arg(p.minute, 2, 10, QLatin1Char('0'))
-        .arg(p.second, 2, 10, QLatin1Char('0'));
+    const bool time = p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0;
+    QString out(time ? 19 : 10, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    auto put = [&d](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            d[i] = static_cast<char16_t>(u'0' + value % 10);
+        d += width;
+    };
+    put(p.year, 4); // 1..9999: decodeDateTime refuses the rest
+    *d++ = u'-';
+    put(p.month, 2);
+    *d++ = u'-';
+    put(p.day, 2);
+    if (time) {
+        *d++ = u' ';
+        put(p.hour, 2);
+        *d++ = u':';
+        put(p.minute, 2);
+        *d++ = u':';
+        put(p.second, 2);
+    }
+    return out;
 }
+
+// The columns of the content rows a load reads, by position.
+enum ContentColumn {
+    cInfoID,
+    cPartName,
+    cNumberValue,
+    cStringValue,
+    cDatetimeValue,
+    cBooleanValue,
+    cSubTblName,
+    cSubTblFldName
+};
 
 QString valueText(const Rows& r, int dataType)
 {
     switch (dataType) {
-    case 1: return r.isNull(u"NumberValue") ? QString() : numberToText(r.number(u"NumberValue"));
-    case 2: return r.text(u"StringValue");
-    case 3: return r.isNull(u"DatetimeValue") ? QString() : dateText(r.dateTime(u"DatetimeValue"));
+    case 1: return r.isNull(cNumberValue) ? QString() : numberToText(r.number(cNumberValue));
+    case 2: return r.text(cStringValue);
+    case 3: return r.isNull(cDatetimeValue) ? QString() : dateText(r.dateTime(cDatetimeValue));
     case 4:
-        return r.isNull(u"BooleanValue")
-                   ? QString()
-                   : (r.boolean(u"BooleanValue") ? QStringLiteral("True") : QStringLiteral("False"));
+        return r.isNull(cBooleanValue) ? QString()
+                                       : (r.boolean(cBooleanValue) ? QStringLiteral("True") : QStringLiteral("False"));
     case 5: return QStringLiteral("[blob]");
     }
     return {};
 }
 
-void setColumnValue(TZqCol& c, const QString& partName, const QString& value)
-{
-    for (qsizetype i = 0; i < c.PartNames.size(); ++i)
-        if (c.PartNames[i].compare(partName, Qt::CaseInsensitive) == 0) {
-            c.Values[i] = value;
-            return;
+// Where a record's values go: the position in TZQNote::Values of every value
+// of the model's columns, found by hash once per load instead of comparing
+// names column by column for every content row.
+class TValueSlots {
+public:
+    explicit TValueSlots(const TZqRecordModel& model)
+    {
+        int slot = 0;
+        for (const TZqCol& c : model.Main.Cols) {
+            if (!c.PartNames.isEmpty())
+                for (const char16_t* fixed : {u"id", u"PrtTime", u"UserName", u"Trash"})
+                    if (c.PartNames.first() == QStringView(fixed) && fixedSlot(fixed) < 0)
+                        m_fixed.push_back({fixed, slot});
+            // A content row names its column by part name; the first column of that
+            // name takes it, and the fixed columns are not items: none of theirs.
+            if (!m_main.contains(c.Name))
+                m_main.insert(c.Name, c.Searchable && !c.PartNames.isEmpty() ? slot : -1);
+            addColumn(c, slot);
         }
-}
+        for (const TZqTable& t : model.SubTables)
+            for (const TZqCol& c : t.Cols) {
+                const QString key = t.Name + QChar(0) + c.Name;
+                if (!m_sub.contains(key))
+                    m_sub.insert(key, static_cast<int>(m_cols.size()));
+                m_cols.push_back({slot, c.PartNames});
+                addColumn(c, slot);
+            }
+        m_count = slot;
+    }
 
-TZqCol* mainCol(TZQNote& n, const char16_t* part)
-{
-    for (TZqCol& c : n.Main.Cols)
-        if (!c.PartNames.isEmpty() && c.PartNames.first() == QStringView(part))
-            return &c;
-    return nullptr;
-}
+    int count() const { return m_count; }
+    int dataType(int slot) const { return m_types[slot]; }
+    // The slot of a fixed main-table column by its part name; -1 when the model lacks it.
+    int fixedSlot(const char16_t* part) const
+    {
+        for (const auto& [name, slot] : m_fixed)
+            if (QStringView(name) == QStringView(part))
+                return slot;
+        return -1;
+    }
+    // The slot of a content row: a main-table item by its part name, a
+    // sub-table cell by its sub-table, column and part name (without letter
+    // case). -1 when the model has no place for it.
+    int find(const QString& table, const QString& field, const QString& part) const
+    {
+        if (table.isEmpty())
+            return m_main.value(part, -1);
+        const int col = m_sub.value(table + QChar(0) + field, -1);
+        if (col < 0)
+            return -1;
+        const TCol& c = m_cols[col];
+        for (qsizetype i = 0; i < c.Parts.size(); ++i)
+            if (c.Parts[i].compare(part, Qt::CaseInsensitive) == 0)
+                return c.First + static_cast<int>(i);
+        return -1;
+    }
+
+private:
+    struct TCol {
+        int First;
+        QStringList Parts;
+    };
+    void addColumn(const TZqCol& c, int& slot)
+    {
+        for (qsizetype i = 0; i < c.PartNames.size(); ++i)
+            m_types.push_back(c.DataType);
+        slot += static_cast<int>(c.PartNames.size());
+    }
+
+    int m_count = 0;
+    std::vector<int> m_types;
+    std::vector<std::pair<const char16_t*, int>> m_fixed;
+    QHash<QString, int> m_main; // part name -> slot, -1 for a fixed column
+    QHash<QString, int> m_sub;  // sub-table name, NUL, column name -> index into m_cols
+    std::vector<TCol> m_cols;
+};
 
 // "?, ?, ?" for n values.
 QString placeholders(qsizetype n)
@@ -157,6 +245,29 @@ QString contentRowTest(const TRecordField& f, QVariantList& values)
 QString existsContent(const QString& test)
 {
     return QStringLiteral("([ID] IN (SELECT [InfoID] FROM [PrtContent] WHERE %1))").arg(test);
+}
+
+// The search's conditions on PrtInfo: its template, then its own; bound
+// values are the template id and the condition's values.
+QString foundWhere(const TFoundRecords& found)
+{
+    QString sql = QStringLiteral("[TmpName] = ?");
+    if (!found.Where.isEmpty())
+        sql += QStringLiteral("\nAND\n") + found.Where.text();
+    return sql;
+}
+
+// Whether the ids run strictly up or strictly down: then a page of them is
+// exactly the found records in its id range.
+bool inIdOrder(const QList<qint64>& ids)
+{
+    if (ids.size() < 2)
+        return false;
+    const bool up = ids[1] > ids[0];
+    for (qsizetype i = 1; i < ids.size(); ++i)
+        if (up ? ids[i] <= ids[i - 1] : ids[i] >= ids[i - 1])
+            return false;
+    return true;
 }
 
 // Bound values of one search or load per statement; both engines take far more.
@@ -329,51 +440,88 @@ Condition BuildRecordCondition(const TRecordQuery& q, const QDate& today)
     return c;
 }
 
-QList<qint64> SearchRecords(Database& db, const QString& templateId, const TRecordQuery& q, const QDate& today)
+TFoundRecords FindRecords(Database& db, const QString& templateId, const TRecordQuery& q, const QDate& today)
 {
-    const Condition c = BuildRecordCondition(q, today);
-    QString sql = QStringLiteral("SELECT [ID] FROM [PrtInfo] WHERE [TmpName] = ?");
-    if (!c.isEmpty())
-        sql += QStringLiteral("\nAND\n") + c.text();
+    TFoundRecords found{templateId, BuildRecordCondition(q, today), {}, !q.SortByUser};
+    QString sql = QStringLiteral("SELECT [ID] FROM [PrtInfo] WHERE ") + foundWhere(found);
     sql += QStringLiteral("\nORDER BY ");
     if (q.SortByUser)
         sql += QStringLiteral("[UserName] ASC, ");
     sql += q.NewestFirst ? QStringLiteral("[ID] DESC") : QStringLiteral("[ID] ASC");
-    QList<qint64> ids;
-    Rows r = db.query(sql, QVariantList{templateId} + c.values());
+    Rows r = db.query(sql, QVariantList{templateId} + found.Where.values());
     while (r.next())
-        ids.append(r.integer(u"ID"));
-    return ids;
+        found.Ids.append(r.integer(0));
+    return found;
 }
 
-std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, const QList<qint64>& ids)
+QList<qint64> SearchRecords(Database& db, const QString& templateId, const TRecordQuery& q, const QDate& today)
 {
+    return FindRecords(db, templateId, q, today).Ids;
+}
+
+std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, const QList<qint64>& ids,
+                                 const TFoundRecords* search)
+{
+    const TValueSlots slots(model);
+    const int idSlot = slots.fixedSlot(u"id"), timeSlot = slots.fixedSlot(u"PrtTime"),
+              userSlot = slots.fixedSlot(u"UserName"), trashSlot = slots.fixedSlot(u"Trash");
+    // A run of the found ids in id order holds every found record of its id
+    // range; sorted by user, a range would take in other users' records too.
+    const bool byRange = search && search->ByID && inIdOrder(ids);
     QHash<qint64, size_t> at;
+    at.reserve(ids.size());
     std::vector<TZQNote> notes;
     notes.reserve(static_cast<size_t>(ids.size()));
     for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement) {
         const QList<qint64> part = ids.mid(from, kIdsPerStatement);
+
+        // Which records: the search's in the part's id range, or the ids one by one.
+        QString where;
         QVariantList values;
-        for (qint64 id : part)
-            values << id;
-        const QString in = placeholders(part.size());
+        auto byIds = [&] {
+            values.clear();
+            values.reserve(part.size());
+            for (qint64 id : part)
+                values << id;
+            where = QStringLiteral("[ID] IN (%1)").arg(placeholders(part.size()));
+        };
+        if (byRange) {
+            where = foundWhere(*search) + QStringLiteral("\nAND [ID] >= ? AND [ID] <= ?");
+            values = QVariantList{search->TemplateId} + search->Where.values();
+            values << std::min(part.first(), part.last()) << std::max(part.first(), part.last());
+        } else {
+            byIds();
+        }
 
         // Headers first, in the order asked for.
         QHash<qint64, TZQNote> headers;
-        Rows h = db.query(
-            QStringLiteral("SELECT [ID], [PrtTime], [UserName], [Trash] FROM [PrtInfo] WHERE [ID] IN (%1)").arg(in),
-            values);
-        while (h.next()) {
-            TZQNote n;
-            n.ID = h.integer(u"ID");
-            n.Trash = h.boolean(u"Trash");
-            n.Main = model.Main;
-            n.SubTables = model.SubTables;
-            mainCol(n, u"id")->Values[0] = QString::number(n.ID);
-            mainCol(n, u"PrtTime")->Values[0] = h.isNull(u"PrtTime") ? QString() : dateText(h.dateTime(u"PrtTime"));
-            mainCol(n, u"UserName")->Values[0] = h.text(u"UserName");
-            mainCol(n, u"Trash")->Values[0] = n.Trash ? QStringLiteral("作废") : QString();
-            headers.insert(n.ID, std::move(n));
+        headers.reserve(part.size());
+        auto readHeaders = [&] {
+            headers.clear();
+            Rows h = db.query(
+                QStringLiteral("SELECT [ID], [PrtTime], [UserName], [Trash] FROM [PrtInfo] WHERE ") + where, values);
+            while (h.next()) {
+                TZQNote n;
+                n.ID = h.integer(0);
+                n.Trash = h.boolean(3);
+                n.Values.resize(slots.count());
+                auto set = [&n](int slot, QString text) {
+                    if (slot >= 0)
+                        n.Values[slot] = std::move(text);
+                };
+                set(idSlot, QString::number(n.ID));
+                set(timeSlot, h.isNull(1) ? QString() : dateText(h.dateTime(1)));
+                set(userSlot, h.text(2));
+                set(trashSlot, n.Trash ? QStringLiteral("作废") : QString());
+                headers.insert(n.ID, std::move(n));
+            }
+        };
+        readHeaders();
+        if (byRange && std::any_of(part.begin(), part.end(), [&](qint64 id) { return !headers.contains(id); })) {
+            // A record of the page left the range's search since (deleted, or
+            // no longer meeting it): read the page's ids themselves.
+            byIds();
+            readHeaders();
         }
         for (qint64 id : part) {
             auto it = headers.find(id);
@@ -386,26 +534,17 @@ std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, cons
 
         Rows r = db.query(QStringLiteral("SELECT [InfoID], [PartName], [NumberValue], [StringValue], [DatetimeValue], "
                                          "[BooleanValue], [SubTblName], [SubTblFldName] FROM [PrtContent] "
-                                         "WHERE [InfoID] IN (%1)")
-                              .arg(in),
+                                         "WHERE [InfoID] IN (SELECT [ID] FROM [PrtInfo] WHERE %1)")
+                              .arg(where),
                           values);
         while (r.next()) {
-            const auto n = at.constFind(r.integer(u"InfoID"));
+            const auto n = at.constFind(r.integer(cInfoID));
             if (n == at.constEnd())
                 continue;
-            TZQNote& note = notes[*n];
-            const QString table = r.text(u"SubTblName").trimmed(), part = r.text(u"PartName").trimmed();
-            TZqCol* col = nullptr;
-            if (!table.isEmpty()) {
-                if (TZqTable* t = findTable(note.SubTables, table))
-                    col = t->FindCol(r.text(u"SubTblFldName").trimmed());
-            } else {
-                col = note.Main.FindCol(part);
-                if (col && !col->Searchable) // the fixed columns are not items
-                    col = nullptr;
-            }
-            if (col)
-                setColumnValue(*col, part, valueText(r, col->DataType));
+            const int slot = slots.find(r.text(cSubTblName).trimmed(), r.text(cSubTblFldName).trimmed(),
+                                        r.text(cPartName).trimmed());
+            if (slot >= 0)
+                notes[*n].Values[slot] = valueText(r, slots.dataType(slot));
         }
     }
     return notes;
@@ -452,16 +591,15 @@ QStringList RecordValueLines(Database& db, const TZqRecordModel& model, qint64 i
         throw Error(QStringLiteral("该票据记录可能已被删除"));
     const TZQNote& n = notes.front();
     QStringList lines;
+    qsizetype slot = 0;
     auto addTable = [&](const TZqTable& t) {
-        for (const TZqCol& c : t.Cols) {
-            if (!c.Searchable)
-                continue;
-            for (qsizetype i = 0; i < c.PartNames.size(); ++i)
-                lines.append(c.PartNames[i] + u'=' + c.Values[i]);
-        }
+        for (const TZqCol& c : t.Cols)
+            for (qsizetype i = 0; i < c.PartNames.size(); ++i, ++slot)
+                if (c.Searchable)
+                    lines.append(c.PartNames[i] + u'=' + n.Values[slot]);
     };
-    addTable(n.Main);
-    for (const TZqTable& t : n.SubTables)
+    addTable(model.Main);
+    for (const TZqTable& t : model.SubTables)
         addTable(t);
     return lines;
 }

@@ -45,12 +45,14 @@ struct TZqRecordModel {
     std::vector<TZqTable> SubTables;
 };
 
-// One loaded print record: copies of the model's tables with its values.
+// One loaded print record. Its tables are the model's: a record holds only
+// its values, one per value of the model's columns, in the model's order (the
+// main table's columns, then each sub-table's columns with their rows), so a
+// page of records does not copy the model's names and lists for every record.
 struct TZQNote {
     qint64 ID = 0;
     bool Trash = false;
-    TZqTable Main;
-    std::vector<TZqTable> SubTables;
+    QStringList Values;
 };
 
 // The part names of the fixed main-table columns ("id", "打印时间", "用户名",
@@ -119,12 +121,29 @@ std::pair<double, double> ParseNumberBounds(const QString& min, const QString& m
 // message the user sees for a condition that cannot be built.
 Condition BuildRecordCondition(const TRecordQuery& query, const QDate& today);
 
-// The ids of the template's records that meet the query, in display order.
+// What a search found: the ids of the template's records that meet the
+// query, in display order, with the template and the bound conditions that
+// found them.
+struct TFoundRecords {
+    QString TemplateId;
+    Condition Where;
+    QList<qint64> Ids;
+    bool ByID = false; // Ids run in id order (not sorted by user first)
+};
+TFoundRecords FindRecords(Database& db, const QString& templateId, const TRecordQuery& query, const QDate& today);
+// The ids alone.
 QList<qint64> SearchRecords(Database& db, const QString& templateId, const TRecordQuery& query, const QDate& today);
 
-// The records of these ids in the given order, their values in copies of the
-// model's tables; ids no longer in the database are left out.
-std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, const QList<qint64>& ids);
+// The records of these ids in the given order, with their values in the
+// model's order; ids no longer in the database are left out.
+//
+// With the search the ids come from, a run of its ids in id order (up or
+// down) is read by its id range under the search's own conditions: two bound ids instead of
+// one per record, which costs the engines more than reading the rows. Should
+// the records in that range have changed since the search, the ids are read
+// one by one after all, so the result is the same either way.
+std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, const QList<qint64>& ids,
+                                 const TFoundRecords* search = nullptr);
 
 // The trimmed distinct user names of the template's records, sorted.
 QStringList RecordUsers(Database& db, const QString& templateId);

@@ -28,7 +28,14 @@ int widthOf(const TZqTable& t) { return static_cast<int>(t.Cols.size()); }
 
 TRecordSheet::TRecordSheet(Database& db, TZqRecordModel model, QList<qint64> ids, bool includeSubTables, int pageSize,
                            QObject* parent)
-    : QAbstractTableModel(parent), m_db(db), m_model(std::move(model)), m_ids(std::move(ids)),
+    : TRecordSheet(db, std::move(model), TFoundRecords{{}, {}, std::move(ids), false}, includeSubTables, pageSize,
+                   parent)
+{
+}
+
+TRecordSheet::TRecordSheet(Database& db, TZqRecordModel model, TFoundRecords found, bool includeSubTables, int pageSize,
+                           QObject* parent)
+    : QAbstractTableModel(parent), m_db(db), m_model(std::move(model)), m_found(std::move(found)),
       m_subTables(includeSubTables), m_pageSize(std::max(1, pageSize))
 {
     m_columns = widthOf(m_model.Main);
@@ -104,14 +111,17 @@ QVariant TRecordSheet::headerData(int section, Qt::Orientation orientation, int 
     return section < widthOf(m_model.Main) ? m_model.Main.Cols[section].Name : QString();
 }
 
-bool TRecordSheet::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_next < m_ids.size(); }
+bool TRecordSheet::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_next < m_found.Ids.size();
+}
 
 void TRecordSheet::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    const QList<qint64> page = m_ids.mid(m_next, m_pageSize);
-    const std::vector<TZQNote> notes = LoadRecords(m_db, m_model, page);
+    const QList<qint64> page = m_found.Ids.mid(m_next, m_pageSize);
+    const std::vector<TZQNote> notes = LoadRecords(m_db, m_model, page, &m_found);
     const bool firstPage = m_next == 0;
     m_next += static_cast<int>(page.size());
     const int before = rowCount();
@@ -152,24 +162,36 @@ void TRecordSheet::appendRecord(const TZQNote& n, bool first, std::vector<TRow>&
     };
     // The first record stands under the sheet's own header.
     if (m_subTables && !first)
-        header(n.Main, TRowKind::MainHeader, 0);
+        header(m_model.Main, TRowKind::MainHeader, 0);
+    // The record's values come in the model's order: each column's values in turn.
+    qsizetype slot = 0;
     TRow v{TRowKind::Values, n.ID, 0, {}};
-    for (const TZqCol& c : n.Main.Cols)
-        v.Cells.append(cellValue(c, c.Values.value(0)));
+    v.Cells.reserve(widthOf(m_model.Main));
+    for (const TZqCol& c : m_model.Main.Cols) {
+        v.Cells.append(cellValue(c, c.PartNames.isEmpty() ? QString() : n.Values[slot]));
+        slot += c.PartNames.size();
+    }
     out.push_back(std::move(v));
     if (!m_subTables)
         return;
-    for (const TZqTable& t : n.SubTables) {
+    std::vector<qsizetype> starts; // each column's first value
+    for (const TZqTable& t : m_model.SubTables) {
         header(t, TRowKind::SubHeader, 1);
         qsizetype rows = 0;
-        for (const TZqCol& c : t.Cols)
-            rows = std::max(rows, c.Values.size());
+        starts.clear();
+        for (const TZqCol& c : t.Cols) {
+            rows = std::max(rows, c.PartNames.size());
+            starts.push_back(slot);
+            slot += c.PartNames.size();
+        }
         for (qsizetype i = 0; i < rows; ++i) {
             TRow s{TRowKind::SubValues, 0, 1, {}};
             bool empty = true;
-            for (const TZqCol& c : t.Cols) {
-                s.Cells.append(cellValue(c, c.Values.value(i)));
-                empty = empty && c.Values.value(i).isEmpty();
+            for (size_t k = 0; k < t.Cols.size(); ++k) {
+                const TZqCol& c = t.Cols[k];
+                const QString text = i < c.PartNames.size() ? n.Values[starts[k] + i] : QString();
+                s.Cells.append(cellValue(c, text));
+                empty = empty && text.isEmpty();
             }
             // The unused detail lines of a bill hold nothing worth a line.
             if (!empty)

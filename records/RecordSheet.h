@@ -24,6 +24,10 @@ public:
     // Reads from db while the sheet lives (the database must outlive it).
     TRecordSheet(Database& db, TZqRecordModel model, QList<qint64> ids, bool includeSubTables, int pageSize = 200,
                  QObject* parent = nullptr);
+    // The records a search found, their pages read with the search's own
+    // conditions (LoadRecords).
+    TRecordSheet(Database& db, TZqRecordModel model, TFoundRecords found, bool includeSubTables, int pageSize = 200,
+                 QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -38,7 +42,7 @@ public:
     // Reads every remaining page; progress(done, total) records, false cancels.
     bool fetchAll(const std::function<bool(int, int)>& progress = {});
 
-    int foundRecords() const { return static_cast<int>(m_ids.size()); }
+    int foundRecords() const { return static_cast<int>(m_found.Ids.size()); }
     int loadedRecords() const { return m_next; }
     TRowKind rowKind(int row) const { return m_rows[row].Kind; }
     // The record id of a record's value row; 0 for header and sub-table rows.
@@ -60,7 +64,7 @@ private:
 
     Database& m_db;
     TZqRecordModel m_model;
-    QList<qint64> m_ids;
+    TFoundRecords m_found; // with ids alone: no search, ByID false
     bool m_subTables;
     int m_pageSize;
     int m_next = 0; // records read so far

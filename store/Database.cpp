@@ -416,52 +416,69 @@ int Rows::index(QStringView name) const
 
 bool Rows::has(QStringView name) const { return index(name) >= 0; }
 
-QVariant Rows::value(QStringView name) const
+int Rows::existing(QStringView name) const
 {
     const int i = index(name);
     if (i < 0)
         throw Error(QStringLiteral("查询结果中没有字段“%1”").arg(name));
-    return m_query.value(i);
+    return i;
 }
 
-bool Rows::isNull(QStringView name) const { return value(name).isNull(); }
+QVariant Rows::value(QStringView name) const { return value(existing(name)); }
+bool Rows::isNull(QStringView name) const { return isNull(existing(name)); }
+QString Rows::text(QStringView name) const { return text(existing(name)); }
+qint64 Rows::integer(QStringView name) const { return integer(existing(name)); }
+double Rows::number(QStringView name) const { return number(existing(name)); }
+double Rows::dateTime(QStringView name) const { return dateTime(existing(name)); }
+bool Rows::boolean(QStringView name) const { return boolean(existing(name)); }
 
-QString Rows::text(QStringView name) const
+QVariant Rows::value(int column) const
 {
-    const QVariant v = value(name);
+    if (column < 0 || column >= m_names.size())
+        throw Error(QStringLiteral("查询结果中没有第%1列").arg(column + 1));
+    return m_query.value(column);
+}
+
+bool Rows::isNull(int column) const { return value(column).isNull(); }
+
+QString Rows::text(int column) const
+{
+    const QVariant v = value(column);
     return v.isNull() ? QString() : textOf(v);
 }
 
-qint64 Rows::integer(QStringView name) const
+qint64 Rows::integer(int column) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return v.toLongLong(); // exact beyond a double's 53 bits
     const auto n = v.isNull() ? std::optional<double>(0) : numberOf(v);
     if (!n)
-        throw Error(QStringLiteral("字段“%1”的值“%2”不是数字").arg(name, v.toString()));
+        throw Error(QStringLiteral("字段“%1”的值“%2”不是数字").arg(m_names[column], v.toString()));
     return static_cast<qint64>(roundHalfEven(*n));
 }
 
-double Rows::number(QStringView name) const
+double Rows::number(int column) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(column);
     const auto n = v.isNull() ? std::optional<double>(0) : numberOf(v);
     if (!n)
-        throw Error(QStringLiteral("字段“%1”的值“%2”不是数字").arg(name, v.toString()));
+        throw Error(QStringLiteral("字段“%1”的值“%2”不是数字").arg(m_names[column], v.toString()));
     return *n;
 }
 
-double Rows::dateTime(QStringView name) const
+double Rows::dateTime(int column) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(column);
     const auto d = v.isNull() ? std::optional<double>(0) : dateTimeOf(v);
     if (!d)
-        throw Error(QStringLiteral("字段“%1”的值“%2”不是日期").arg(name, v.toString()));
+        throw Error(QStringLiteral("字段“%1”的值“%2”不是日期").arg(m_names[column], v.toString()));
     return *d;
 }
 
-bool Rows::boolean(QStringView name) const
+bool Rows::boolean(int column) const
 {
-    const QVariant v = value(name);
+    const QVariant v = value(column);
     return !v.isNull() && booleanOf(v).value_or(false);
 }
 

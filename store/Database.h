@@ -97,9 +97,18 @@ public:
     double number(QStringView name) const;
     double dateTime(QStringView name) const; // day count
     bool boolean(QStringView name) const;
+    // The same by position in the select list, for loops over many rows.
+    QVariant value(int column) const; // throws zq::Error for a position out of range
+    bool isNull(int column) const;
+    QString text(int column) const;
+    qint64 integer(int column) const;
+    double number(int column) const;
+    double dateTime(int column) const;
+    bool boolean(int column) const;
 
 private:
     int index(QStringView name) const;
+    int existing(QStringView name) const; // index(name); throws zq::Error for an unknown column
     QSqlQuery m_query;
     QStringList m_names;
 };

@@ -15,6 +15,8 @@
 #include "store/DbServer.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -150,13 +152,14 @@ void browse(benchmark::State& state, Database& db, const TRecordQuery& q)
     const TZqRecordModel& model = store().model;
     qint64 found = 0, cells = 0;
     for (auto _ : state) {
-        const QList<qint64> ids = SearchRecords(db, kTemplate, q, kToday);
-        TRecordSheet sheet(db, model, ids, false, kPage);
+        TFoundRecords records = FindRecords(db, kTemplate, q, kToday);
+        const qsizetype ids = records.Ids.size();
+        TRecordSheet sheet(db, model, std::move(records), false, kPage);
         sheet.fetchMore();
         for (int r = 0; r < sheet.rowCount(); ++r)
             for (int c = 0; c < sheet.columnCount(); ++c)
                 benchmark::DoNotOptimize(sheet.data(sheet.index(r, c)));
-        found = ids.size();
+        found = ids;
         cells = sheet.rowCount();
     }
     state.counters["found"] = static_cast<double>(found);
@@ -220,33 +223,99 @@ void handWritten(benchmark::State& state, const char* sql, const std::vector<std
     sqlite3_close(db);
 }
 
+// Statements through bare QSqlQuery objects on the bench's own connection:
+// prepared once, forward only, every value read by index, each taking the
+// same values. The hand-written query alone is what QtSql itself costs over
+// sqlite3; with the search's list of all found ids before it, the floor of
+// any search through QtSql that also counts its records and pages through them.
+void bareQtSql(benchmark::State& state, const std::vector<const char*>& sqls, const QVariantList& values)
+{
+    std::vector<QSqlQuery> queries;
+    for (const char* sql : sqls) {
+        QSqlQuery q(store().lite->connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(QString::fromUtf8(sql))) {
+            state.SkipWithError("cannot prepare");
+            return;
+        }
+        queries.push_back(q);
+    }
+    qint64 rows = 0;
+    for (auto _ : state) {
+        for (QSqlQuery& q : queries) {
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values[i]);
+            q.exec();
+            const int columns = q.record().count();
+            rows = 0;
+            while (q.next()) {
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(q.value(c));
+                ++rows;
+            }
+        }
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+const char* kMonthIdsSql = "SELECT ID FROM PrtInfo WHERE TmpName = ? AND PrtTime >= ? AND PrtTime < ? ORDER BY ID";
+const char* kItemValueIdsSql =
+    "SELECT ID FROM PrtInfo WHERE TmpName = ? AND ID IN "
+    "(SELECT InfoID FROM PrtContent WHERE PartName = ? AND StringValue = ?) ORDER BY ID";
+const char* kMonthSql =
+    "SELECT i.ID, i.PrtTime, i.UserName, i.Trash, c.PartName, c.NumberValue, c.StringValue, "
+    "c.DatetimeValue, c.BooleanValue, c.SubTblName, c.SubTblFldName "
+    "FROM (SELECT ID, PrtTime, UserName, Trash FROM PrtInfo WHERE TmpName = ? AND PrtTime >= ? "
+    "AND PrtTime < ? ORDER BY ID LIMIT 200) AS i JOIN PrtContent c ON c.InfoID = i.ID ORDER BY i.ID";
+const char* kItemValueSql =
+    "SELECT i.ID, i.PrtTime, i.UserName, i.Trash, c.PartName, c.NumberValue, c.StringValue, "
+    "c.DatetimeValue, c.BooleanValue, c.SubTblName, c.SubTblFldName "
+    "FROM (SELECT ID, PrtTime, UserName, Trash FROM PrtInfo WHERE TmpName = ? AND ID IN "
+    "(SELECT InfoID FROM PrtContent WHERE PartName = ? AND StringValue = ?) ORDER BY ID LIMIT 200) AS i "
+    "JOIN PrtContent c ON c.InfoID = i.ID ORDER BY i.ID";
+
 void BM_Sqlite3_TemplateMonth(benchmark::State& state)
 {
     const SerialRange m = monthRange(kToday);
-    handWritten(state,
-                "SELECT i.ID, i.PrtTime, i.UserName, i.Trash, c.PartName, c.NumberValue, c.StringValue, "
-                "c.DatetimeValue, c.BooleanValue, c.SubTblName, c.SubTblFldName "
-                "FROM (SELECT ID, PrtTime, UserName, Trash FROM PrtInfo WHERE TmpName = ? AND PrtTime >= ? "
-                "AND PrtTime < ? ORDER BY ID LIMIT 200) AS i JOIN PrtContent c ON c.InfoID = i.ID ORDER BY i.ID",
-                {kTemplate.toStdString()}, {m.from, m.to});
+    handWritten(state, kMonthSql, {kTemplate.toStdString()}, {m.from, m.to});
+}
+
+void BM_QtSql_TemplateMonth(benchmark::State& state)
+{
+    const SerialRange m = monthRange(kToday);
+    bareQtSql(state, {kMonthSql}, {kTemplate, m.from, m.to});
+}
+
+void BM_QtSql_TemplateMonthWithIds(benchmark::State& state)
+{
+    const SerialRange m = monthRange(kToday);
+    bareQtSql(state, {kMonthIdsSql, kMonthSql}, {kTemplate, m.from, m.to});
 }
 
 void BM_Sqlite3_TemplateItemValue(benchmark::State& state)
 {
-    handWritten(state,
-                "SELECT i.ID, i.PrtTime, i.UserName, i.Trash, c.PartName, c.NumberValue, c.StringValue, "
-                "c.DatetimeValue, c.BooleanValue, c.SubTblName, c.SubTblFldName "
-                "FROM (SELECT ID, PrtTime, UserName, Trash FROM PrtInfo WHERE TmpName = ? AND ID IN "
-                "(SELECT InfoID FROM PrtContent WHERE PartName = ? AND StringValue = ?) ORDER BY ID LIMIT 200) AS i "
-                "JOIN PrtContent c ON c.InfoID = i.ID ORDER BY i.ID",
-                {kTemplate.toStdString(), "收款人", kPayee.toStdString()}, {});
+    handWritten(state, kItemValueSql, {kTemplate.toStdString(), "收款人", kPayee.toStdString()}, {});
+}
+
+void BM_QtSql_TemplateItemValue(benchmark::State& state)
+{
+    bareQtSql(state, {kItemValueSql}, {kTemplate, QString::fromUtf8("收款人"), kPayee});
+}
+
+void BM_QtSql_TemplateItemValueWithIds(benchmark::State& state)
+{
+    bareQtSql(state, {kItemValueIdsSql, kItemValueSql}, {kTemplate, QString::fromUtf8("收款人"), kPayee});
 }
 
 } // namespace
 
 BENCHMARK(BM_Zqbp_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3_TemplateMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSql_TemplateMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSql_TemplateMonthWithIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_TemplateItemValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3_TemplateItemValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSql_TemplateItemValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSql_TemplateItemValueWithIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_Server_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_Server_TemplateItemValue)->Unit(benchmark::kMillisecond);

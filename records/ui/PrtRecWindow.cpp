@@ -378,14 +378,15 @@ void TfrmPrtRecEx::btnApplyClick()
         return;
     }
     try {
-        const QList<qint64> ids = SearchRecords(m_db, m_templateId, q, today());
-        if (ids.isEmpty()) {
+        TFoundRecords found = FindRecords(m_db, m_templateId, q, today());
+        if (found.Ids.isEmpty()) {
             m_questions->ShowInfo(QStringLiteral("没有找到符合条件的记录！"));
             return;
         }
+        const int count = static_cast<int>(found.Ids.size());
         grdSheet->setModel(nullptr);
-        m_sheet = std::make_unique<TRecordSheet>(m_db, m_model, ids, ckbSubTables->isChecked());
-        pbProgress->setRange(0, static_cast<int>(ids.size()));
+        m_sheet = std::make_unique<TRecordSheet>(m_db, m_model, std::move(found), ckbSubTables->isChecked());
+        pbProgress->setRange(0, count);
         connect(m_sheet.get(), &QAbstractItemModel::rowsInserted, pbProgress,
                 [this] { pbProgress->setValue(m_sheet->loadedRecords()); });
         m_sheet->fetchMore();

@@ -366,6 +366,73 @@ TEST_P(BrowserTest, WorksheetFillsInPages)
     EXPECT_FALSE(sheet.canFetchMore());
 }
 
+// A search's pages are read by their id range under the search's conditions
+// (up, down, or one by one when sorted by user); the sheet shows what reading
+// the found ids one by one shows, also when records changed after the search:
+// one deleted, one voided although the search left voided ones out, a new one
+// meeting the search.
+TEST_P(BrowserTest, PagesOfASearchShowWhatTheFoundIdsShow)
+{
+    auto rows = [](TRecordSheet& sheet) {
+        sheet.fetchAll();
+        QStringList out;
+        for (int r = 0; r < sheet.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < sheet.columnCount(); ++c)
+                cells.append(sheet.data(sheet.index(r, c)).toString());
+            out.append(cells.join(u'|'));
+        }
+        return out;
+    };
+    QList<qint64> ids;
+    for (int i = 0; i < 7; ++i) {
+        ids.append(at(i % 4 ? "2026-12-02 09:00" : "2026-11-30 09:00",
+                      {QStringLiteral("收款人=%1").arg(i), s("明细_0_1=螺丝"), QStringLiteral("明细_1_2=%1").arg(i)},
+                      i % 2 ? "李四" : "张三"));
+        at("2026-12-03 09:00", {s("收款人=别的模板")}, "张三"); // another template's record between them
+        print(QDateTime(QDate(2026, 12, 3), QTime(9, 0)), {}, "张三", QStringLiteral("T2"));
+    }
+    VoidRecord(*db, ids[5]);
+
+    struct Case {
+        bool newestFirst, byUser;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        TRecordQuery q;
+        q.Period = TPrintPeriod::ThisMonth;
+        q.ExcludeTrash = true;
+        q.NewestFirst = c.newestFirst;
+        q.SortByUser = c.byUser;
+        q.Texts.append({{QString(), s("收款人")}, TTextOp::NotContains, s("别的%")});
+        TFoundRecords found = FindRecords(*db, QStringLiteral("T1"), q, today);
+        ASSERT_EQ(found.Ids.size(), 4) << c.newestFirst << c.byUser; // November's and the voided left out
+        TRecordSheet one(*db, model, found.Ids, true, 2);
+        const QStringList want = rows(one);
+        ASSERT_EQ(want.size(), 4 * 4 + 3); // record, sub-table header and two rows; main header but for the first
+        TRecordSheet paged(*db, model, found, true, 2);
+        EXPECT_EQ(rows(paged), want) << c.newestFirst << c.byUser;
+
+        // Changed since the search: the pages still show the found records.
+        const qint64 kept = found.Ids[1], gone = found.Ids[2];
+        const qint64 added = at("2026-12-04 09:00", {s("收款人=新")});
+        VoidRecord(*db, kept);
+        DeleteRecords(*db, {gone});
+        TRecordSheet afterOne(*db, model, found.Ids, true, 2);
+        TRecordSheet afterPaged(*db, model, found, true, 2);
+        const QStringList after = rows(afterPaged);
+        EXPECT_EQ(after, rows(afterOne)) << c.newestFirst << c.byUser;
+        EXPECT_EQ(afterPaged.loadedRecords(), 4);
+        EXPECT_EQ(after.size(), 3 * 4 + 2);
+        EXPECT_TRUE(after.filter(s("|新|")).isEmpty());
+        EXPECT_EQ(afterPaged.markOf(kept), TRecordSheet::TMark::Voided);
+
+        // Back as before for the next case.
+        DeleteRecords(*db, {added});
+        db->exec(QStringLiteral("UPDATE PrtInfo SET Trash = ? WHERE ID = ?"), {false, kept});
+        at("2026-12-02 09:00", {s("收款人=补"), s("明细_0_1=螺丝"), s("明细_1_2=9")}, "张三");
+    }
+}
+
 // Deleting three selected rows of a sheet with sub-table rows: the header and
 // sub-table rows carry no id and are skipped; the content rows go with their
 // headers; a failure part way keeps every record.
