@@ -5,6 +5,8 @@
 #include "model/ZqBarcode.h"
 #include "model/ZqEdit.h"
 #include "model/ZqTemplate.h"
+#include "print/ZqPrinters.h"
+#include "store/Settings.h"
 
 #include <QString>
 #include <iterator>
@@ -65,6 +67,18 @@ inline void makeBill(TZqTemplate& t)
     bc->Height = kBarcode.h;
     auto* barcode = static_cast<TZqBarcode*>(t.AddItem(std::move(bc)));
     barcode->Typ = zq::bcCode39;
+}
+
+// The print scheme both benchmarks print with: the PDF target, A4 portrait.
+inline zq::PrintScheme pdfA4Scheme()
+{
+    zq::PrintScheme s;
+    s.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
+    s.AutoPaper = false;
+    s.PaperName = QStringLiteral("A4");
+    s.Orientation = 1;
+    s.FeedPosition = 1;
+    return s;
 }
 
 } // namespace billbench

@@ -146,13 +146,7 @@ struct Setup {
         TZqTemplate t;
         makeBill(t);
         t.SaveToFile(QDir(folder).filePath(kTemplateId + QStringLiteral(".tpl")));
-        PrintScheme s;
-        s.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
-        s.AutoPaper = false;
-        s.PaperName = QStringLiteral("A4");
-        s.Orientation = 1;
-        s.FeedPosition = 1;
-        Settings(QDir(folder).filePath(QString::fromUtf16(kSettingsFileName))).setPrintScheme(s);
+        Settings(QDir(folder).filePath(QString::fromUtf16(kSettingsFileName))).setPrintScheme(billbench::pdfA4Scheme());
         writeFile(csv, csvRows());
         writeFile(glabels, glabelsDocument(csv));
     }

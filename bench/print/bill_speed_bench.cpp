@@ -81,13 +81,7 @@ void BM_PrintRun1000Pages(benchmark::State& state)
     para.OutputFile = dir.filePath(QStringLiteral("out.pdf"));
     t.SaveToFile(para.TemplateFileName);
     para.Pages = makePages(t);
-    PrintScheme s;
-    s.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
-    s.AutoPaper = false;
-    s.PaperName = QStringLiteral("A4");
-    s.Orientation = 1;
-    s.FeedPosition = 1;
-    Settings(para.IniFileName).setPrintScheme(s);
+    Settings(para.IniFileName).setPrintScheme(billbench::pdfA4Scheme());
     peakRssMb(true);
     for (auto _ : state) {
         zqp::TZqPrintSession run(para);

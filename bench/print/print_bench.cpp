@@ -3,6 +3,8 @@
 // aside and renamed. Reports pages per second. And one page holding the
 // detail invoice's grid many times over, which must cost in proportion to
 // the number of grids.
+#include "BillBench.h"
+
 #include "base/AtomicFile.h"
 #include "model/TemplateJson.h"
 #include "model/ZqTemplate.h"
@@ -42,13 +44,7 @@ void BM_Print100PagesToPdf(benchmark::State& state)
         t.EvaluateAll();
         para.Pages.append(t.GetItemValues());
     }
-    zq::PrintScheme s;
-    s.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
-    s.AutoPaper = false;
-    s.PaperName = QStringLiteral("A4");
-    s.Orientation = 1;
-    s.FeedPosition = 1;
-    zq::Settings(para.IniFileName).setPrintScheme(s);
+    zq::Settings(para.IniFileName).setPrintScheme(billbench::pdfA4Scheme());
     for (auto _ : state) {
         zqp::TZqPrintSession run(para);
         run.Prepare();
@@ -95,11 +91,7 @@ void BM_PrintGridsToPdf(benchmark::State& state)
     t.SetNameValues(lines);
     t.EvaluateAll();
     para.Pages.append(t.GetItemValues());
-    zq::PrintScheme s;
-    s.PrinterName = QString::fromUtf16(zqp::kPdfTarget);
-    s.AutoPaper = false;
-    s.PaperName = QStringLiteral("A4");
-    s.Orientation = 1;
+    zq::PrintScheme s = billbench::pdfA4Scheme();
     s.FeedPosition = 0;
     zq::Settings(para.IniFileName).setPrintScheme(s);
     for (auto _ : state) {
