@@ -677,11 +677,15 @@ void TfrmMain::PrintActive()
         para.Pages = {t.GetItemValues()};
         para.DateStyle = DateStyle;
         para.AmountStyle = AmountStyle;
-        const bool printed = Print(para, [this, bill](const QList<zqp::TZqPage>& pages) {
-            if (!bill->Loose)
+        // A run cancelled before its first page put nothing on paper: no
+        // record, no preset update, and the bill keeps its serial numbers.
+        qsizetype onPaper = 0;
+        const bool printed = Print(para, [this, bill, &onPaper](const QList<zqp::TZqPage>& pages) {
+            onPaper = pages.size();
+            if (!bill->Loose && !pages.isEmpty())
                 RecordPrint(*bill, pages);
         });
-        if (printed) {
+        if (printed && onPaper > 0) {
             bill->Printed = true;
             if (!bill->Loose)
                 counters.RecordPrinted(t, today);
@@ -698,11 +702,15 @@ void TfrmMain::RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages)
     try {
         const TPrintRecordContext ctx{bill.Node.FileName, bill.Node.Name, bill.Node.IsChequeTemplate, UserName(),
                                       ComputerName()};
-        SavePrintRecords(m_dataFolder, GetDataConnection(), ctx, pages);
+        // What became of pages kept by an earlier failure, if there were any.
+        const QString notice = SavePrintRecords(m_dataFolder, GetDataConnection(), ctx, pages);
+        if (!notice.isEmpty())
+            m_questions->ShowInfo(notice);
         // The values printed that the preset tables lack are offered for adding.
         UpdatePresetAfterPrint(this, GetDataConnection(), bill.Input->Template(), Settings());
     } catch (const std::exception& e) {
-        m_questions->ShowInfo(QStringLiteral("打开模板失败: ") + QString::fromUtf8(e.what()));
+        // The pages are on paper; the message says where their records are kept.
+        m_questions->ShowInfo(QString::fromUtf8(e.what()));
     }
 }
 

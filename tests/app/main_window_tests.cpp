@@ -258,6 +258,32 @@ TEST_F(MainWindowTest, PrintingRecordsThePagesAndAdvancesTheCounter)
     EXPECT_EQ(rows, 3);
 }
 
+// A run cancelled before its first page reports no pages: nothing is
+// recorded, and the next print takes the number the bill already holds.
+TEST_F(MainWindowTest, APrintCancelledBeforeItsFirstPageChangesNothing)
+{
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    auto real = w->Print;
+    w->Print = [](zqp::TZqBPPrtPara&, const std::function<void(const QList<zqp::TZqPage>&)>& done) {
+        done({});
+        return true;
+    };
+    w->Action(MainAction::Print)->trigger();
+    Database& db = GetDataConnection();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM PrtInfo")).toInt(), 0);
+    EXPECT_FALSE(w->ActiveBill()->Printed);
+    EXPECT_TRUE(q.Told.isEmpty());
+
+    w->Print = real;
+    w->Action(MainAction::Print)->trigger();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM PrtInfo")).toInt(), 1);
+    EXPECT_EQ(str(value(w->ActiveBill(), "单号")), "1");
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT [Value] FROM SerialCounter WHERE TmpName = ?"), {QStringLiteral("甲")})
+                  .toLongLong(),
+              1);
+}
+
 TEST_F(MainWindowTest, ClosingAsksAndChecksTheExitPassword)
 {
     Settings().set(settings::ExitCtrl, true);
