@@ -395,14 +395,24 @@ QString Condition::text() const { return m_lines.join(QStringLiteral("\nand\n"))
 
 // ---------------------------------------------------------------- Rows
 
-Rows::Rows(QSqlQuery&& query) : m_query(std::move(query))
+Rows::Rows(QSqlQuery&& query) : Rows(std::make_shared<QSqlQuery>(std::move(query))) {}
+
+Rows::Rows(std::shared_ptr<QSqlQuery> query) : m_query(std::move(query))
 {
-    const QSqlRecord r = m_query.record();
+    const QSqlRecord r = m_query->record();
     for (int i = 0; i < r.count(); ++i)
         m_names.append(r.fieldName(i));
 }
 
-bool Rows::next() { return m_query.next(); }
+Rows::~Rows()
+{
+    // Done reading: the engine lets go of the statement's snapshot, so the
+    // kept statement holds no lock while it waits for its next use.
+    if (m_query)
+        m_query->finish();
+}
+
+bool Rows::next() { return m_query->next(); }
 
 QStringList Rows::names() const { return m_names; }
 
@@ -436,7 +446,7 @@ QVariant Rows::value(int column) const
 {
     if (column < 0 || column >= m_names.size())
         throw Error(QStringLiteral("查询结果中没有第%1列").arg(column + 1));
-    return m_query.value(column);
+    return m_query->value(column);
 }
 
 bool Rows::isNull(int column) const { return value(column).isNull(); }
@@ -519,6 +529,11 @@ Database::Database(const QString& file, Access access) : m_file(QDir::cleanPath(
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
                 why = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+            // The record browser reads the same indexes search after search:
+            // up to 16 MiB of pages kept instead of the engine's 2 MiB, so a
+            // repeated search reads memory rather than the file.
+            else
+                q.exec(QStringLiteral("PRAGMA cache_size=-16384"));
         }
         if (!why.isEmpty())
             db.close();
@@ -579,9 +594,15 @@ void Database::openServer()
     m_columns.clear();
 }
 
-Database::~Database()
+void Database::forgetStatements()
 {
     m_statements.clear();
+    m_reads.clear();
+}
+
+Database::~Database()
+{
+    forgetStatements();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (m_inTransaction)
@@ -616,7 +637,7 @@ void Database::reopenWhenLost()
     // the network dropped) is opened again, so pending work goes through once
     // the server is back. Inside a transaction the loss must surface instead.
     if (m_server && !m_inTransaction && !connection().isOpen()) {
-        m_statements.clear();
+        forgetStatements();
         openServer();
     }
 }
@@ -663,12 +684,34 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& values, bool
     return q;
 }
 
-Rows Database::query(const QString& sql, const QVariantList& values) { return Rows(execute(sql, values)); }
+std::shared_ptr<QSqlQuery> Database::read(const QString& sql, const QVariantList& values)
+{
+    // The server plans a statement it keeps for any values after a few runs,
+    // and such a plan can miss the index a search's value picks: there every
+    // query is prepared for its values.
+    if (values.isEmpty() || m_server)
+        return std::make_shared<QSqlQuery>(execute(sql, values));
+    reopenWhenLost();
+    std::shared_ptr<QSqlQuery> q = m_reads.value(sql);
+    if (!q || q.use_count() > 2) { // 2: the table's and ours, so nobody reads it
+        const bool keep = !q;
+        q = std::make_shared<QSqlQuery>(prepare(sql, values, false));
+        if (keep)
+            m_reads.insert(sql, q);
+    } else {
+        for (int i = 0; i < values.size(); ++i)
+            q->bindValue(i, bound(values[i]));
+    }
+    run(*q, sql);
+    return q;
+}
+
+Rows Database::query(const QString& sql, const QVariantList& values) { return Rows(read(sql, values)); }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q = execute(sql, values);
-    return q.next() ? q.value(0) : QVariant();
+    Rows r(read(sql, values));
+    return r.next() ? r.value(0) : QVariant();
 }
 
 int Database::exec(const QString& sql, const QVariantList& values)
@@ -678,7 +721,7 @@ int Database::exec(const QString& sql, const QVariantList& values)
                                         QRegularExpression::CaseInsensitiveOption);
     if (ddl.match(sql).hasMatch()) {
         m_columns.clear();
-        m_statements.clear();
+        forgetStatements();
     }
     return execute(sql, values).numRowsAffected();
 }

@@ -85,6 +85,13 @@ private:
 class Rows {
 public:
     explicit Rows(QSqlQuery&& query);
+    // A statement the database keeps prepared: done with when the rows are.
+    explicit Rows(std::shared_ptr<QSqlQuery> query);
+    Rows(Rows&&) = default;
+    Rows& operator=(Rows&&) = default;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows();
     bool next();
     QStringList names() const;
     bool has(QStringView name) const;
@@ -109,7 +116,7 @@ public:
 private:
     int index(QStringView name) const;
     int existing(QStringView name) const; // index(name); throws zq::Error for an unknown column
-    QSqlQuery m_query;
+    std::shared_ptr<QSqlQuery> m_query;
     QStringList m_names;
 };
 
@@ -221,6 +228,8 @@ public:
 private:
     QSqlQuery prepare(const QString& sql, const QVariantList& values, bool cached);
     QSqlQuery execute(const QString& sql, const QVariantList& values);
+    std::shared_ptr<QSqlQuery> read(const QString& sql, const QVariantList& values);
+    void forgetStatements();
     void reopenWhenLost();
     void run(QSqlQuery& q, const QString& sql);
     void createSchema(bool withAdministrator);
@@ -235,6 +244,11 @@ private:
     bool m_inTransaction = false;
     QHash<QString, QList<Column>> m_columns; // by lower-case table name
     QHash<QString, QSqlQuery> m_statements;  // prepared writes, by SQL text
+    // Prepared queries with values on SQLite, by SQL text. A search runs the
+    // same few statements again and again, and parsing them costs about as
+    // much as reading a page of records. One that some Rows still reads is not
+    // shared: a second reader gets a statement of its own.
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_reads;
 };
 
 // The one process-wide connection to the data folder's database, opened on

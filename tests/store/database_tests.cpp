@@ -349,6 +349,43 @@ TEST_P(DbTest, LookupsIgnoreLetterCase)
     EXPECT_EQ(count(QStringLiteral("select count(*) from ChequeBook where [状态] = ?"), {QStringLiteral("01")}), 0);
 }
 
+// Queries are kept prepared between uses: a query run again while its rows are
+// still read, or after they were left half read, starts afresh and disturbs
+// no other reader; rows written since are seen. (The server's driver reads one
+// result at a time per connection: a second query there ends the first one's
+// reading whether kept or not, so nothing reads two results at once.)
+TEST_P(DbTest, AQueryRunAgainWhileItsRowsAreReadHasItsOwnStatement)
+{
+    for (const char* user : {"甲", "乙", "丙"})
+        addHeader(QStringLiteral("T"), s(user), s("2014-04-10 10:15"));
+    const QString sql = QStringLiteral("SELECT [UserName] FROM [PrtInfo] WHERE [TmpName] = ? ORDER BY [ID]");
+    QStringList outerUsers;
+    if (!onServer()) {
+        Rows outer = db->query(sql, {QStringLiteral("T")});
+        while (outer.next()) {
+            outerUsers << outer.text(0);
+            Rows inner = db->query(sql, {QStringLiteral("T")});
+            int n = 0;
+            while (inner.next())
+                ++n;
+            EXPECT_EQ(n, 3);
+            EXPECT_EQ(db->scalar(sql, {QStringLiteral("T")}).toString(), s("甲"));
+        }
+    }
+    if (!onServer())
+        EXPECT_EQ(outerUsers, QStringList({s("甲"), s("乙"), s("丙")}));
+    {
+        Rows halfRead = db->query(sql, {QStringLiteral("T")});
+        ASSERT_TRUE(halfRead.next());
+    }
+    addHeader(QStringLiteral("T"), s("丁"), s("2014-04-11 09:00"));
+    Rows again = db->query(sql, {QStringLiteral("T")});
+    QStringList users;
+    while (again.next())
+        users << again.text(0);
+    EXPECT_EQ(users, QStringList({s("甲"), s("乙"), s("丙"), s("丁")}));
+}
+
 TEST_P(DbTest, ViewListsAHeaderWithoutContentRows)
 {
     const qint64 empty = addHeader(QStringLiteral("t"), QStringLiteral("b"), s("2014-04-10 10:15"));
