@@ -116,9 +116,13 @@ QString dateText(double serial)
     return out;
 }
 
-// The columns of the content rows a load reads, by position.
-enum ContentColumn {
-    cInfoID,
+// The columns a load reads, by position: the header's, then those of one of
+// its content rows (null when it has none).
+enum LoadColumn {
+    hID,
+    hPrtTime,
+    hUserName,
+    hTrash,
     cPartName,
     cNumberValue,
     cStringValue,
@@ -187,8 +191,18 @@ public:
     // case). -1 when the model has no place for it.
     int find(const QString& table, const QString& field, const QString& part) const
     {
-        if (table.isEmpty())
-            return m_main.value(part, -1);
+        if (table.isEmpty()) {
+            // Every record names the same few items, mostly in the same
+            // order: comparing with the names met so far is quicker than
+            // hashing each one again.
+            for (const auto& [name, slot] : m_met)
+                if (name == part)
+                    return slot;
+            const int slot = m_main.value(part, -1);
+            if (m_met.size() < kMetNames)
+                m_met.push_back({part, slot});
+            return slot;
+        }
         const int col = m_sub.value(table + QChar(0) + field, -1);
         if (col < 0)
             return -1;
@@ -204,6 +218,8 @@ private:
         int First;
         QStringList Parts;
     };
+    static constexpr size_t kMetNames = 32;
+    mutable std::vector<std::pair<QString, int>> m_met;
     void addColumn(const TZqCol& c, int& slot)
     {
         for (qsizetype i = 0; i < c.PartNames.size(); ++i)
@@ -468,8 +484,8 @@ std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, cons
     // A run of the found ids in id order holds every found record of its id
     // range; sorted by user, a range would take in other users' records too.
     const bool byRange = search && search->ByID && inIdOrder(ids);
-    QHash<qint64, size_t> at;
-    at.reserve(ids.size());
+    QSet<qint64> taken; // an id asked for twice comes once
+    taken.reserve(ids.size());
     std::vector<TZQNote> notes;
     notes.reserve(static_cast<size_t>(ids.size()));
     for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement) {
@@ -493,58 +509,63 @@ std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, cons
             byIds();
         }
 
-        // Headers first, in the order asked for.
+        // The headers with their content rows in one statement, as the page's
+        // records are read together; a header comes once per content row.
         QHash<qint64, TZQNote> headers;
         headers.reserve(part.size());
-        auto readHeaders = [&] {
+        auto read = [&] {
             headers.clear();
-            Rows h = db.query(
-                QStringLiteral("SELECT [ID], [PrtTime], [UserName], [Trash] FROM [PrtInfo] WHERE ") + where, values);
-            while (h.next()) {
-                TZQNote n;
-                n.ID = h.integer(0);
-                n.Trash = h.boolean(3);
-                n.Values.resize(slots.count());
-                auto set = [&n](int slot, QString text) {
-                    if (slot >= 0)
-                        n.Values[slot] = std::move(text);
-                };
-                set(idSlot, QString::number(n.ID));
-                set(timeSlot, h.isNull(1) ? QString() : dateText(h.dateTime(1)));
-                set(userSlot, h.text(2));
-                set(trashSlot, n.Trash ? QStringLiteral("作废") : QString());
-                headers.insert(n.ID, std::move(n));
+            Rows r = db.query(
+                QStringLiteral("SELECT i.[ID], i.[PrtTime], i.[UserName], i.[Trash], c.[PartName], c.[NumberValue], "
+                               "c.[StringValue], c.[DatetimeValue], c.[BooleanValue], c.[SubTblName], "
+                               "c.[SubTblFldName] FROM (SELECT [ID], [PrtTime], [UserName], [Trash] FROM [PrtInfo] "
+                               "WHERE %1) AS i LEFT JOIN [PrtContent] AS c ON c.[InfoID] = i.[ID]")
+                    .arg(where),
+                values);
+            QHash<qint64, TZQNote>::iterator n = headers.end();
+            while (r.next()) {
+                const qint64 id = r.integer(hID);
+                if (n == headers.end() || n->ID != id) {
+                    n = headers.find(id);
+                    if (n == headers.end()) {
+                        TZQNote h;
+                        h.ID = id;
+                        h.Trash = r.boolean(hTrash);
+                        h.Values.resize(slots.count());
+                        auto set = [&h](int slot, QString text) {
+                            if (slot >= 0)
+                                h.Values[slot] = std::move(text);
+                        };
+                        set(idSlot, QString::number(id));
+                        set(timeSlot, r.isNull(hPrtTime) ? QString() : dateText(r.dateTime(hPrtTime)));
+                        set(userSlot, r.text(hUserName));
+                        set(trashSlot, h.Trash ? QStringLiteral("作废") : QString());
+                        n = headers.insert(id, std::move(h));
+                    }
+                }
+                if (r.isNull(cPartName))
+                    continue;
+                const int slot = slots.find(r.text(cSubTblName).trimmed(), r.text(cSubTblFldName).trimmed(),
+                                            r.text(cPartName).trimmed());
+                if (slot >= 0)
+                    n->Values[slot] = valueText(r, slots.dataType(slot));
             }
         };
-        readHeaders();
+        read();
         if (byRange && std::any_of(part.begin(), part.end(), [&](qint64 id) { return !headers.contains(id); })) {
             // A record of the page left the range's search since (deleted, or
             // no longer meeting it): read the page's ids themselves.
             byIds();
-            readHeaders();
+            read();
         }
+        // In the order asked for.
         for (qint64 id : part) {
             auto it = headers.find(id);
-            if (it == headers.end() || at.contains(id))
+            if (it == headers.end() || taken.contains(id))
                 continue;
-            at.insert(id, notes.size());
+            taken.insert(id);
             notes.push_back(std::move(*it));
             headers.erase(it);
-        }
-
-        Rows r = db.query(QStringLiteral("SELECT [InfoID], [PartName], [NumberValue], [StringValue], [DatetimeValue], "
-                                         "[BooleanValue], [SubTblName], [SubTblFldName] FROM [PrtContent] "
-                                         "WHERE [InfoID] IN (SELECT [ID] FROM [PrtInfo] WHERE %1)")
-                              .arg(where),
-                          values);
-        while (r.next()) {
-            const auto n = at.constFind(r.integer(cInfoID));
-            if (n == at.constEnd())
-                continue;
-            const int slot = slots.find(r.text(cSubTblName).trimmed(), r.text(cSubTblFldName).trimmed(),
-                                        r.text(cPartName).trimmed());
-            if (slot >= 0)
-                notes[*n].Values[slot] = valueText(r, slots.dataType(slot));
         }
     }
     return notes;

@@ -188,8 +188,10 @@ void BM_Zqbp_Server_TemplateItemValue(benchmark::State& state)
 
 // The hand-written query: the first page's headers joined with their content
 // rows, read column by column, as a programmer would write it against sqlite3.
+// With programCache, the connection keeps as many pages as the program's own
+// (16 MiB instead of the engine's 2 MiB): the comparison on equal settings.
 void handWritten(benchmark::State& state, const char* sql, const std::vector<std::string>& texts,
-                 const std::vector<double>& numbers)
+                 const std::vector<double>& numbers, bool programCache = false)
 {
     sqlite3* db = nullptr;
     const QByteArray file = store().lite->fileName().toUtf8();
@@ -197,6 +199,8 @@ void handWritten(benchmark::State& state, const char* sql, const std::vector<std
         state.SkipWithError("cannot open the file");
         return;
     }
+    if (programCache)
+        sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(db));
@@ -280,6 +284,12 @@ void BM_Sqlite3_TemplateMonth(benchmark::State& state)
     handWritten(state, kMonthSql, {kTemplate.toStdString()}, {m.from, m.to});
 }
 
+void BM_Sqlite3Cache_TemplateMonth(benchmark::State& state)
+{
+    const SerialRange m = monthRange(kToday);
+    handWritten(state, kMonthSql, {kTemplate.toStdString()}, {m.from, m.to}, true);
+}
+
 void BM_QtSql_TemplateMonth(benchmark::State& state)
 {
     const SerialRange m = monthRange(kToday);
@@ -297,6 +307,11 @@ void BM_Sqlite3_TemplateItemValue(benchmark::State& state)
     handWritten(state, kItemValueSql, {kTemplate.toStdString(), "收款人", kPayee.toStdString()}, {});
 }
 
+void BM_Sqlite3Cache_TemplateItemValue(benchmark::State& state)
+{
+    handWritten(state, kItemValueSql, {kTemplate.toStdString(), "收款人", kPayee.toStdString()}, {}, true);
+}
+
 void BM_QtSql_TemplateItemValue(benchmark::State& state)
 {
     bareQtSql(state, {kItemValueSql}, {kTemplate, QString::fromUtf8("收款人"), kPayee});
@@ -311,10 +326,12 @@ void BM_QtSql_TemplateItemValueWithIds(benchmark::State& state)
 
 BENCHMARK(BM_Zqbp_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3_TemplateMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3Cache_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_TemplateMonthWithIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_TemplateItemValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3_TemplateItemValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite3Cache_TemplateItemValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_TemplateItemValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_TemplateItemValueWithIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_Server_TemplateMonth)->Unit(benchmark::kMillisecond);
