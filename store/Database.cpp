@@ -395,8 +395,6 @@ QString Condition::text() const { return m_lines.join(QStringLiteral("\nand\n"))
 
 // ---------------------------------------------------------------- Rows
 
-Rows::Rows(QSqlQuery&& query) : Rows(std::make_shared<QSqlQuery>(std::move(query))) {}
-
 Rows::Rows(std::shared_ptr<QSqlQuery> query) : m_query(std::move(query))
 {
     const QSqlRecord r = m_query->record();
@@ -532,7 +530,7 @@ Database::Database(const QString& file, Access access) : m_file(QDir::cleanPath(
             // The record browser reads the same indexes search after search:
             // up to 16 MiB of pages kept instead of the engine's 2 MiB, so a
             // repeated search reads memory rather than the file.
-            else
+            if (why.isEmpty())
                 q.exec(QStringLiteral("PRAGMA cache_size=-16384"));
         }
         if (!why.isEmpty())
@@ -672,16 +670,20 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& values, bool
             throw Error(QStringLiteral("数据库错误：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
         }
         if (!cached) {
-            for (int i = 0; i < values.size(); ++i)
-                q.bindValue(i, bound(values[i]));
+            bind(q, values);
             return q;
         }
         m_statements.insert(sql, q);
     }
     QSqlQuery q = m_statements.value(sql);
+    bind(q, values);
+    return q;
+}
+
+void Database::bind(QSqlQuery& q, const QVariantList& values) const
+{
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, bound(values[i]));
-    return q;
 }
 
 std::shared_ptr<QSqlQuery> Database::read(const QString& sql, const QVariantList& values)
@@ -691,16 +693,16 @@ std::shared_ptr<QSqlQuery> Database::read(const QString& sql, const QVariantList
     // query is prepared for its values.
     if (values.isEmpty() || m_server)
         return std::make_shared<QSqlQuery>(execute(sql, values));
-    reopenWhenLost();
     std::shared_ptr<QSqlQuery> q = m_reads.value(sql);
     if (!q || q.use_count() > 2) { // 2: the table's and ours, so nobody reads it
-        const bool keep = !q;
+        // Statements built for their values (a list of ids of any length)
+        // are not kept beyond the first few dozen texts.
+        const bool keep = !q && m_reads.size() < kKeptReads;
         q = std::make_shared<QSqlQuery>(prepare(sql, values, false));
         if (keep)
             m_reads.insert(sql, q);
     } else {
-        for (int i = 0; i < values.size(); ++i)
-            q->bindValue(i, bound(values[i]));
+        bind(*q, values);
     }
     run(*q, sql);
     return q;

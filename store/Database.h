@@ -84,8 +84,8 @@ private:
 // "PrtInfo.id" names the view's qualified column.
 class Rows {
 public:
-    explicit Rows(QSqlQuery&& query);
-    // A statement the database keeps prepared: done with when the rows are.
+    // The statement may be one the database keeps prepared: its reading
+    // ends when the rows go.
     explicit Rows(std::shared_ptr<QSqlQuery> query);
     Rows(Rows&&) = default;
     Rows& operator=(Rows&&) = default;
@@ -229,6 +229,7 @@ private:
     QSqlQuery prepare(const QString& sql, const QVariantList& values, bool cached);
     QSqlQuery execute(const QString& sql, const QVariantList& values);
     std::shared_ptr<QSqlQuery> read(const QString& sql, const QVariantList& values);
+    void bind(QSqlQuery& q, const QVariantList& values) const;
     void forgetStatements();
     void reopenWhenLost();
     void run(QSqlQuery& q, const QString& sql);
@@ -249,6 +250,7 @@ private:
     // much as reading a page of records. One that some Rows still reads is not
     // shared: a second reader gets a statement of its own.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_reads;
+    static constexpr qsizetype kKeptReads = 64;
 };
 
 // The one process-wide connection to the data folder's database, opened on
