@@ -109,4 +109,18 @@ QStringList CurrencyLimits()
             QStringLiteral("百万"), QStringLiteral("千万"), QStringLiteral("亿"), QStringLiteral("十亿")};
 }
 
+// The bill colour on screen: the system colours of the settings file
+// ("clBackground", "clAppWorkSpace", ...) as a light desktop shows them.
+quint32 screenColorOf(quint32 c)
+{
+    if ((c & 0xFF000000u) == 0)
+        return c;
+    switch (c & 0xFF) {
+    case 1: return 0x808080;  // desktop background
+    case 12: return 0xABABAB; // application workspace
+    case 5: return 0xFFFFFF;  // window
+    default: return 0xF0F0F0; // button face and the rest
+    }
+}
+
 } // namespace zq

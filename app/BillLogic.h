@@ -56,4 +56,11 @@ std::optional<QString> DatePickResult(const QDate& day, bool withTime, const QSt
 // The limits an amount box can show, in the limit dialog's order.
 QStringList CurrencyLimits();
 
+// The bill colour on screen of a colour of the settings file (system colours resolved).
+quint32 screenColorOf(quint32 color);
+// The palette of "颜色" (0x00BBGGRR).
+inline constexpr quint32 kBillPalette[] = {0xFFFFFF, 0xF0F0F0, 0xC0C0C0, 0x808080, 0xE0FFFF, 0xCCFFCC,
+                                           0xFFF0E0, 0xF0E0FF, 0xC0E0FF, 0xD0FFD0, 0xFFE0C0, 0xE0C0FF,
+                                           0x80C0FF, 0x80FF80, 0xFFC080, 0xC080FF};
+
 } // namespace zq

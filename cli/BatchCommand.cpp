@@ -7,9 +7,9 @@
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
+#include "batch/BatchPrint.h"
+#include "batch/SheetImport.h"
 #include "model/ZqTemplate.h"
-#include "records/BatchPrint.h"
-#include "records/SheetImport.h"
 #include "store/DataFolder.h"
 
 using namespace zq;

@@ -3,11 +3,11 @@
 
 #include "base/AtomicFile.h"
 #include "base/Error.h"
+#include "bills/RelatedBills.h"
+#include "bills/SavedBills.h"
 #include "library/TemplateLibrary.h"
 #include "model/NameValues.h"
 #include "model/ZqTemplate.h"
-#include "records/RelatedBills.h"
-#include "records/SavedBills.h"
 #include "store/DataFolder.h"
 
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "Commands.h"
 
 #include "base/Error.h"
-#include "records/Pinyin.h"
-#include "records/PresetData.h"
+#include "preset/Pinyin.h"
+#include "preset/PresetData.h"
 #include "store/Database.h"
 
 #include <QStandardItemModel>

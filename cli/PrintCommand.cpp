@@ -15,10 +15,10 @@
 #include "model/NameValues.h"
 #include "model/ZqSNEdit.h"
 #include "model/ZqTemplate.h"
+#include "preset/PresetUse.h"
 #include "print/PrintRun.h"
 #include "print/ZqPrinters.h"
 #include "records/BillPages.h"
-#include "records/PresetUse.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 

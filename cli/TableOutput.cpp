@@ -1,5 +1,5 @@
 #include "Commands.h"
-#include "records/GridExport.h"
+#include "sheets/GridExport.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes records/PinyinTable.cpp: one pinyin syllable per GBK double-byte code.
+"""Writes preset/PinyinTable.cpp: one pinyin syllable per GBK double-byte code.
 
 The readings are the first kMandarin reading of Unihan (Debian's unicode-data
 package: apt-get install unicode-data), without tone marks, "ü" written "v",
@@ -59,7 +59,7 @@ def main():
         "// Unihan (Debian's unicode-data), tone marks removed, \"ü\" written \"v\";",
         "// 行 reads \"hang\" as in 银行.",
         "// Do not edit: run the script again.",
-        '#include "records/PinyinTable.h"',
+        '#include "preset/PinyinTable.h"',
         "",
         "namespace zq::pinyin {",
         "",

@@ -10,6 +10,7 @@
 #include "base/DateSerial.h"
 #include "base/Error.h"
 #include "base/Rounding.h"
+#include "bills/ui/SubTableDialog.h"
 #include "designer/ui/DesignerWindow.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
@@ -20,10 +21,9 @@
 #include "model/ZqGrid.h"
 #include "model/ZqSNEdit.h"
 #include "platform/Fonts.h"
+#include "preset/ui/PresetWindows.h"
 #include "print/ui/PrintWindows.h"
 #include "records/PrintRecords.h"
-#include "records/ui/PresetWindows.h"
-#include "records/ui/SubTableDialog.h"
 #include "store/DataFolder.h"
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
@@ -54,29 +54,7 @@ const QString kOpenBillFirst = QStringLiteral(
     "请在模版列表里打开您需要的票据模版再进行本操作！\r\n\r\n如果找不到模版列表，请点击工具条上的【模版列表】按钮！");
 const QString kReady = QStringLiteral("就绪");
 
-QDateTime nowDateTime() { return serialToDateTime(zq::clock().now()); }
-
-QString companionFile(const QString& tplFile, const QString& ext)
-{
-    const QFileInfo f(tplFile);
-    return f.path() + u'/' + f.completeBaseName() + ext;
-}
-
 } // namespace
-
-// The bill colour on screen: the system colours of the settings file
-// ("clBackground", "clAppWorkSpace", ...) as a light desktop shows them.
-quint32 screenColorOf(quint32 c)
-{
-    if ((c & 0xFF000000u) == 0)
-        return c;
-    switch (c & 0xFF) {
-    case 1: return 0x808080;  // desktop background
-    case 12: return 0xABABAB; // application workspace
-    case 5: return 0xFFFFFF;  // window
-    default: return 0xF0F0F0; // button face and the rest
-    }
-}
 
 void TfrmMain::Guarded(const std::function<void()>& f)
 {
@@ -412,120 +390,6 @@ void TfrmMain::FirstShow()
 
 // ---------------------------------------------------------------- opening
 
-bool TfrmMain::OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemValue>* values, const QStringList* lines)
-{
-    TOpenedTmpl* b = bill.get();
-    m_opened.push_back(std::move(bill));
-    try {
-        b->Sheet = new QWidget;
-        auto* layout = new QVBoxLayout(b->Sheet);
-        layout->setContentsMargins(0, 3, 0, 0);
-        b->Input = new TZqBPInput(b->Sheet);
-        b->Input->Color = screenColorOf(BillColor);
-        layout->addWidget(b->Input);
-        m_tabs->setCurrentIndex(m_tabs->addTab(b->Sheet, u' ' + b->Node.Name + u' '));
-
-        b->Input->LoadFromStream(readWholeFile(b->FileName));
-        zqp::ApplyCapitalStyles(b->Input->Template(), DateStyle, AmountStyle);
-        if (values)
-            b->Input->SetItemValues(*values);
-        if (lines)
-            b->Input->SetNameValues(*lines);
-        if (!values && !lines)
-            ResetBill(*b);
-
-        TZqBPInput* input = b->Input;
-        input->OnItemButtonClick = [this, input](TZqItem* item, int col, int row, QString& text) {
-            Guarded([&] { ItemButton(item, col, row, text); });
-        };
-        input->OnCurrencyLimitFlagClick = [this, input](TZqCurrency* c, QPoint) {
-            Guarded([&] {
-                if (const std::optional<QString> v = m_questions->PickLimit(c->Limitation)) {
-                    c->Limitation = *v;
-                    input->viewport()->update();
-                }
-            });
-        };
-        input->OnItemCanInput = [this, b](bool& canInput, QObject*, TZqItem* item, int, int) {
-            canInput = CanInputItem(*item, IsAdmin(), b->FromSavedBill, b->LoadedWithValue.contains(item->Name()));
-        };
-    } catch (const std::exception& e) {
-        CloseBill(static_cast<int>(m_opened.size()) - 1);
-        m_questions->ShowInfo(QStringLiteral("打开模板失败: ") + QString::fromUtf8(e.what()));
-        return false;
-    }
-    WatchTemplateFiles();
-    UpdateActions();
-    return true;
-}
-
-bool TfrmMain::OpenTemplate(const TTemplateRef& node, const QList<TZqItemValue>* values, const QStringList* lines)
-{
-    const QString file = m_dataFolder + u'/' + node.FileName + QStringLiteral(".tpl");
-    if (!QFileInfo::exists(file))
-        return false;
-    auto bill = std::make_unique<TOpenedTmpl>();
-    bill->Node = node;
-    bill->FileName = file;
-    return OpenBill(std::move(bill), values, lines);
-}
-
-bool TfrmMain::OpenTemplateById(const QString& id, const QList<TZqItemValue>* values)
-{
-    const std::optional<TTemplateRef> node = FindTemplateById(*m_library, id);
-    if (!node) {
-        m_questions->ShowInfo(QStringLiteral("打开模板失败，可能是模板文件已被删除！"));
-        return false;
-    }
-    return OpenTemplate(*node, values);
-}
-
-void TfrmMain::OpenFromLibrary(const QString& id)
-{
-    const std::optional<TTemplateRef> node = FindTemplateById(*m_library, id);
-    if (!node)
-        return;
-    if (!Settings().get(settings::IterativeOpenTmpl)) {
-        for (size_t i = 0; i < m_opened.size(); ++i)
-            if (!m_opened[i]->Loose && m_opened[i]->Node.FileName == node->FileName) {
-                m_tabs->setCurrentIndex(static_cast<int>(i));
-                return;
-            }
-    }
-    OpenTemplate(*node);
-}
-
-bool TfrmMain::OpenTemplateFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        m_questions->ShowInfo(QStringLiteral("打开模板失败: 找不到文件“%1”").arg(path));
-        return false;
-    }
-    if (info.absolutePath() == QFileInfo(m_dataFolder).absoluteFilePath()) { // already in the library
-        OpenFromLibrary(info.completeBaseName());
-        return true;
-    }
-    auto bill = std::make_unique<TOpenedTmpl>();
-    bill->Node = {info.completeBaseName(), info.completeBaseName(), false};
-    bill->FileName = info.absoluteFilePath();
-    bill->Loose = true;
-    TOpenedTmpl* b = bill.get();
-    if (!OpenBill(std::move(bill), nullptr, nullptr))
-        return false;
-    if (m_questions->AskYesNo(QStringLiteral("模板“%1”不在模版列表中，是否导入到模版列表？").arg(b->Node.Name))) {
-        Guarded([&] {
-            const TTemplateRef node = ImportTemplate(*m_library, b->FileName);
-            b->Node = node;
-            b->FileName = m_dataFolder + u'/' + node.FileName + QStringLiteral(".tpl");
-            b->Loose = false;
-            m_tabs->setTabText(m_tabs->currentIndex(), u' ' + node.Name + u' ');
-            LoadLibrary();
-        });
-    }
-    return true;
-}
-
 // The single place the library panel is made.
 void TfrmMain::LoadLibrary()
 {
@@ -560,159 +424,7 @@ void TfrmMain::LoadLibrary()
     FillMyTemplatesMenu();
 }
 
-TOpenedTmpl* TfrmMain::ActiveBill() const
-{
-    const int i = m_tabs ? m_tabs->currentIndex() : -1;
-    return i >= 0 && i < static_cast<int>(m_opened.size()) ? m_opened[i].get() : nullptr;
-}
-
-void TfrmMain::CloseBill(int index)
-{
-    if (index < 0 || index >= static_cast<int>(m_opened.size()))
-        return;
-    std::unique_ptr<TOpenedTmpl> bill = std::move(m_opened[index]);
-    m_opened.erase(m_opened.begin() + index);
-    if (bill->Sheet) {
-        m_tabs->removeTab(m_tabs->indexOf(bill->Sheet));
-        delete bill->Sheet;
-    }
-    WatchTemplateFiles();
-    UpdateActions();
-}
-
-void TfrmMain::WatchTemplateFiles()
-{
-    QStringList files;
-    for (const auto& b : m_opened)
-        if (QFileInfo::exists(b->FileName) && !files.contains(b->FileName))
-            files.append(b->FileName);
-    QStringList gone;
-    for (const QString& f : m_watcher->files())
-        if (!files.contains(f))
-            gone.append(f);
-    if (!gone.isEmpty())
-        m_watcher->removePaths(gone);
-    QStringList added;
-    for (const QString& f : files)
-        if (!m_watcher->files().contains(f))
-            added.append(f);
-    if (!added.isEmpty())
-        m_watcher->addPaths(added);
-}
-
-// What the tab shows is what prints: the print run reads the template file,
-// so a tab must not keep showing a layout that is no longer there.
-void TfrmMain::TemplateFileChanged(const QString& path)
-{
-    if (m_busy) { // a print of a tab is running on its template: after it
-        QTimer::singleShot(200, this, [this, path] { TemplateFileChanged(path); });
-        return;
-    }
-    Guarded([&] {
-        for (const auto& b : m_opened)
-            if (b->FileName == path && QFileInfo::exists(path))
-                ReloadKeepingValues(*b);
-    });
-    // A file replaced by renaming another onto it is watched anew.
-    WatchTemplateFiles();
-}
-
 // ---------------------------------------------------------------- the fill-in cycle
-
-void TfrmMain::ResetBill(TOpenedTmpl& bill)
-{
-    bill.Input->ResetValues();
-    bill.IssuedSerials = zq::ResetBill(
-        bill.Input->Template(),
-        SerialCounters(GetDataConnection(), companionFile(bill.FileName, QStringLiteral(".ini"))), nowDateTime());
-    bill.Input->viewport()->update();
-    bill.FromSavedBill = false;
-    bill.LoadedWithValue.clear();
-    bill.Printed = false;
-}
-
-void TfrmMain::ItemButton(TZqItem* item, int col, int row, QString& text)
-{
-    if (PickFromPresetOrList(item, col, row, text))
-        return;
-    bool date = false, withTime = false;
-    if (item->Kind() == itDate) {
-        date = true;
-        withTime = static_cast<TZqDate*>(item)->IncludeTime;
-    } else if (item->Kind() == itGrid) {
-        if (const TZqGridCell* cell = static_cast<TZQGridEx*>(item)->Cell(col, row);
-            cell && cell->Block()->CellType == ctDate) {
-            date = true;
-            withTime = cell->Block()->IncludeTime;
-        }
-    }
-    if (!date)
-        return;
-    if (const std::optional<QString> v = m_questions->PickDate(text, withTime))
-        text = *v;
-}
-
-void TfrmMain::PrintActive()
-{
-    if (!NeedBill() || m_busy)
-        return;
-    TOpenedTmpl* bill = ActiveBill();
-    m_busy = true;
-    UpdateActions();
-    Guarded([&] {
-        TZqTemplate& t = bill->Input->Template();
-        const SerialCounters counters(GetDataConnection(), companionFile(bill->FileName, QStringLiteral(".ini")));
-        const QDate today = nowDateTime().date();
-        if (!bill->Printed && !bill->Loose) {
-            const QStringList renumbered = RenumberTakenSerials(t, counters, bill->IssuedSerials, today);
-            if (!renumbered.isEmpty()) {
-                bill->Input->viewport()->update();
-                m_questions->ShowInfo(QStringLiteral("流水号已被另一张票据打印，本票据改用下一个号码。"));
-            }
-        }
-        zqp::TZqBPPrtPara para;
-        para.IniFileName = Settings().fileName();
-        para.TemplateFileName = bill->FileName;
-        para.FormatFileName = companionFile(bill->FileName, QStringLiteral(".sch"));
-        para.Pages = {t.GetItemValues()};
-        para.DateStyle = DateStyle;
-        para.AmountStyle = AmountStyle;
-        // A run cancelled before its first page put nothing on paper: no
-        // record, no preset update, and the bill keeps its serial numbers.
-        qsizetype onPaper = 0;
-        const bool printed = Print(para, [this, bill, &onPaper](const QList<zqp::TZqPage>& pages) {
-            onPaper = pages.size();
-            if (!bill->Loose && !pages.isEmpty())
-                RecordPrint(*bill, pages);
-        });
-        if (printed && onPaper > 0) {
-            bill->Printed = true;
-            if (!bill->Loose)
-                counters.RecordPrinted(t, today);
-        }
-    });
-    m_busy = false;
-    UpdateActions();
-    if (m_closeWhenIdle)
-        QTimer::singleShot(0, this, [this] { CloseWithoutQuestions(); });
-}
-
-void TfrmMain::RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages)
-{
-    try {
-        const TPrintRecordContext ctx{bill.Node.FileName, bill.Node.Name, bill.Node.IsChequeTemplate, UserName(),
-                                      ComputerName()};
-        // What became of pages kept by an earlier failure, if there were any.
-        const QString notice = SavePrintRecords(m_dataFolder, GetDataConnection(), ctx, pages);
-        if (!notice.isEmpty())
-            m_questions->ShowInfo(notice);
-        // The values printed that the preset tables lack are offered for adding.
-        UpdatePresetAfterPrint(this, GetDataConnection(), bill.Input->Template(), Settings());
-    } catch (const std::exception& e) {
-        // The pages are on paper; the message says where their records are kept.
-        m_questions->ShowInfo(QString::fromUtf8(e.what()));
-    }
-}
 
 // ---------------------------------------------------------------- later starts and closing
 

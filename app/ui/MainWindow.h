@@ -43,20 +43,6 @@ struct TOpenedTmpl {
     bool Printed = false;                  // printed since the last reset
 };
 
-namespace zq {
-class Database;
-}
-// The preset tables as the designer's data sources: each table with its
-// columns, upper-cased, the "SYS_" columns left out.
-void BuildDesignerDataSources(zq::Database& db, TZqDataSources& sources);
-
-// The bill colour on screen of a colour of the settings file (system colours resolved).
-quint32 screenColorOf(quint32 color);
-// The palette of "颜色" (0x00BBGGRR).
-inline constexpr quint32 kBillPalette[] = {0xFFFFFF, 0xF0F0F0, 0xC0C0C0, 0x808080, 0xE0FFFF, 0xCCFFCC,
-                                           0xFFF0E0, 0xF0E0FF, 0xC0E0FF, 0xD0FFD0, 0xFFE0C0, 0xE0C0FF,
-                                           0x80C0FF, 0x80FF80, 0xFFC080, 0xC080FF};
-
 class TfrmMain : public QMainWindow {
 public:
     // `questions` null: the real message boxes and dialogs. Not owned otherwise.
@@ -95,7 +81,7 @@ public:
     // The session ends: close without the questions, settings written.
     void CloseWithoutQuestions();
 
-    // Commands of the menus and the main toolbar (MainCommands.cpp).
+    // Commands of the menus and the main toolbar (ViewCommands.cpp).
     void SetZoom(int percent);                             // every open tab
     void ApplyTheme(const QString& name);                  // "Default": the desktop's own style
     void SetBillColor(quint32 color);                      // every open tab; saved on closing
@@ -129,7 +115,7 @@ protected:
 private:
     void BuildActions();
     void BuildCommandActions();
-    // The commands that open the business windows (MainWindowCommands.cpp).
+    // The commands that open the business windows (BusinessWindows.cpp).
     void BuildWindowActions();
     void FillRelatedMenu();
     void TemplateDeleted(const QString& id);

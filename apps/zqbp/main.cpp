@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     parser.addOption(design);
     parser.process(app);
     if (parser.isSet(design)) {
-        // Until the main window's commands open it, the designer runs on a file of its own.
+        // A template file designed on its own, outside any library.
         const QString file = parser.value(design);
         try {
             QByteArray bytes = QFileInfo::exists(file) ? zq::readWholeFile(file) : QByteArray();

@@ -2,7 +2,7 @@
 // workbook and to CSV. Peak memory is the process's maximum resident size:
 // run one benchmark per process (--benchmark_filter) to read it per format.
 #include "cheques/ChequeBook.h"
-#include "records/GridExport.h"
+#include "sheets/GridExport.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

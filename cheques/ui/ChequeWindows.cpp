@@ -3,7 +3,7 @@
 #include "ChequeDialogs.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
-#include "records/ui/GridExportDialog.h"
+#include "sheets/ui/GridExportDialog.h"
 #include "store/Settings.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 // script the answers and the dialogs' input.
 #include "cheques/Accounts.h"
 #include "cheques/ChequeBook.h"
-#include "records/GridExport.h"
+#include "sheets/GridExport.h"
 
 #include <QDialog>
 #include <QMainWindow>

@@ -3,7 +3,7 @@
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
-#include "records/ui/GridExportDialog.h"
+#include "sheets/ui/GridExportDialog.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -4,6 +4,7 @@
 #include "BillFixture.h"
 #include "ScriptedQuestions.h"
 
+#include "app/BillLogic.h"
 #include "app/Login.h"
 #include "app/SerialCounters.h"
 #include "app/ui/CapitalStyleDialog.h"
@@ -15,8 +16,8 @@
 #include "library/ui/LibraryPanel.h"
 #include "model/DataSources.h"
 #include "model/ZqCurrency.h"
+#include "preset/PresetData.h"
 #include "print/ZqPrinters.h"
-#include "records/PresetData.h"
 #include "store/Password.h"
 #include "store/Settings.h"
 #include "view/Messages.h"

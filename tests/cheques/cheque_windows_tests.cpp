@@ -1,7 +1,7 @@
 // The accounts window and the cheque register under scripted answers.
 #include "../TestStore.h"
 #include "cheques/ui/ChequeWindows.h"
-#include "records/ui/GridExportDialog.h"
+#include "sheets/ui/GridExportDialog.h"
 #include "store/Settings.h"
 
 #include <QAction>
