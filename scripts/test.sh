@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Sources must be laid out as .clang-format says (scripts/check-format.sh lists the strays).
 bash scripts/check-format.sh
+# No #include points up the list of layers (ZQBP_LAYERS in CMakeLists.txt).
+bash scripts/check-layers.sh
 bash scripts/build.sh
 # A real spooler for the printing tests (they skip their spooler cases without it).
 bash scripts/spooler-setup.sh
