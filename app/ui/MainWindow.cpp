@@ -560,6 +560,11 @@ void TfrmMain::LoadLibrary()
     FillMyTemplatesMenu();
 }
 
+int TfrmMain::LibraryTemplateCount() const
+{
+    return m_library->Root() ? static_cast<int>(TemplatesInOrder(*m_library->Root()).size()) : 0;
+}
+
 TOpenedTmpl* TfrmMain::ActiveBill() const
 {
     const int i = m_tabs ? m_tabs->currentIndex() : -1;
