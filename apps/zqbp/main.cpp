@@ -59,7 +59,7 @@ int main(int argc, char** argv)
 {
     // The version needs no display: answered before the application connects to one.
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--version") == 0) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
             std::puts("zqbp " ZQBP_VERSION);
             return 0;
         }
