@@ -86,7 +86,7 @@ QString brandingFile()
 QString manualFile()
 {
     const QString installed = QFileInfo(QCoreApplication::applicationDirPath()
-                                        + QStringLiteral("/../share/doc/zqbp/manual/index.html"))
+                                        + QStringLiteral("/../share/zqbp/doc/manual/index.html"))
                                   .absoluteFilePath();
     for (const QString& f : {installed, QStringLiteral(ZQBP_SOURCE_MANUAL)})
         if (QFileInfo::exists(f))

@@ -25,7 +25,7 @@ struct Branding {
 // "zqbp.oi" in the program's folder, else in its installed share folder.
 QString brandingFile();
 
-// The user manual's first page (installed under share/doc/zqbp/manual, or the
+// The user manual's first page (installed under share/zqbp/doc/manual, or the
 // source tree's docs/manual for a build that is not installed); empty when neither exists.
 QString manualFile();
 

@@ -2,12 +2,14 @@
 
 #include "base/Error.h"
 #include "store/Database.h"
+#include "zqbp_version.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <unistd.h>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -38,7 +40,8 @@ QString optionValue(const QStringList& args, qsizetype& i)
 namespace {
 
 const char* kUsage =
-    "usage: zqbp-batch build TEMPLATE.json -o OUT.tpl\n"
+    "usage: zqbp-batch --version\n"
+    "       zqbp-batch build TEMPLATE.json -o OUT.tpl\n"
     "       zqbp-batch dump TEMPLATE.tpl\n"
     "       zqbp-batch render TEMPLATE.tpl [-v VALUES] [--screen] [--dpi N] -o OUT.png|OUT.jpg|OUT.pdf\n"
     "       zqbp-batch eval TEMPLATE.tpl [-v VALUES] [--display]\n"
@@ -74,6 +77,10 @@ const char* kUsage =
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("zqbp-batch " ZQBP_VERSION);
+        return 0;
+    }
     // Rendering needs fonts, hence a GUI application; it never opens a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

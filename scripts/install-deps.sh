@@ -32,6 +32,9 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # looking at what the program renders and prints
   poppler-utils xvfb xauth cups cups-client cups-bsd printer-driver-cups-pdf
+  # the package on a clean Debian 12 (scripts/package-test.sh): the root, the
+  # checks of the desktop entry, the AppStream metadata and the package, fc-query
+  mmdebstrap lintian desktop-file-utils appstream fontconfig
 )
 
 missing=()

@@ -34,5 +34,10 @@ as_pg "$PGBIN/pg_ctl" -D "$PGTMP/data" -l "$PGTMP/server.log" -w -o \
   "-k $PGTMP -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null
 export ZQBP_TEST_PG="$PGTMP"
 
-cd "${BUILD_DIR:-build}"
-ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600
+(cd "${BUILD_DIR:-build}" && ctest --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 600)
+
+# The Debian package installed and run on a clean Debian 12 root. It skips
+# (status 77, saying why) where it cannot make one: no root, no mirror.
+status=0
+bash scripts/package-test.sh "${BUILD_DIR:-build}" || status=$?
+[ $status = 0 ] || [ $status = 77 ] || exit $status

@@ -424,6 +424,11 @@ void TfrmMain::LoadLibrary()
     FillMyTemplatesMenu();
 }
 
+int TfrmMain::LibraryTemplateCount() const
+{
+    return m_library->Root() ? static_cast<int>(TemplatesInOrder(*m_library->Root()).size()) : 0;
+}
+
 // ---------------------------------------------------------------- the fill-in cycle
 
 // ---------------------------------------------------------------- later starts and closing

@@ -106,6 +106,8 @@ public:
     // Applies the enabling function to the actions.
     void UpdateActions();
     bool FirstShowDone() const { return !m_firstShow; }
+    // The templates of the library as the panel shows them.
+    int LibraryTemplateCount() const;
 
 protected:
     void showEvent(QShowEvent* e) override;

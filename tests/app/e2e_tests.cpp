@@ -16,12 +16,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 
 using namespace zq;
 using namespace apptest;
@@ -121,6 +125,76 @@ TEST(EndToEnd, SecondStartHandsOverAndTheSessionEndKeepsTheOpenBills)
         EXPECT_TRUE(a.p.waitForFinished(10000));
         EXPECT_TRUE(b.p.waitForFinished(10000));
     }
+}
+
+// `zqbp --check-start` is how an install is checked without a display: it
+// passes only once the main window is up with its library, and any question a
+// window would ask instead (an error, the login, a library it cannot read)
+// fails it on standard error rather than waiting for an answer nobody gives.
+TEST(EndToEnd, CheckStartPassesOnlyWhenTheMainWindowOpensByItself)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& data)> prepare; // before the start; the folder may not exist
+        int status;
+        const char* said; // on standard output (status 0) or standard error
+    };
+    const auto writeFile = [](const QString& file, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto firstRun = [](const QString& data) {
+        Program p(data, {QStringLiteral("--check-start")});
+        ASSERT_TRUE(p.p.waitForFinished(30000));
+        ASSERT_EQ(p.p.exitCode(), 0) << p.p.readAllStandardError().toStdString();
+    };
+    const Case cases[] = {
+        {"the first run", [](const QString&) {}, 0, "模板库 6 个模板，0 张票据"},
+        {"a database that is not one",
+         [&](const QString& data) { writeFile(data + QStringLiteral("/Data.db"), QByteArray(4096, 'x')); }, 1,
+         "无法打开数据库"},
+        {"a login that needs a password",
+         [&](const QString& data) {
+             firstRun(data);
+             Settings(data + QStringLiteral("/config.ini")).set(settings::DefaultAdminLogin, false);
+         },
+         1, "登录窗口"},
+        {"a damaged library",
+         [&](const QString& data) {
+             firstRun(data);
+             writeFile(data + QStringLiteral("/Templates.dat"), QByteArray("\x05\x00\x00\x00ab", 6));
+         },
+         1, "Templates.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString data = dir.path() + QStringLiteral("/Data");
+        c.prepare(data);
+        Program p(data, {QStringLiteral("--check-start")});
+        ASSERT_TRUE(p.p.waitForFinished(30000)) << "still waiting: a window asks a question";
+        const QString out = QString::fromUtf8(p.p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.p.readAllStandardError());
+        EXPECT_EQ(p.p.exitCode(), c.status) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE((c.status == 0 ? out : err).contains(QString::fromUtf8(c.said)))
+            << out.toStdString() << err.toStdString();
+        if (c.status == 0)
+            EXPECT_TRUE(out.startsWith(QStringLiteral("zqbp: 主窗口已打开"))) << out.toStdString();
+        else
+            EXPECT_FALSE(out.contains(QStringLiteral("主窗口已打开")));
+    }
+
+    // A running copy takes the command line: the check did not start anything itself.
+    QTemporaryDir dir;
+    const QString data = dir.path() + QStringLiteral("/Data");
+    Program running(data);
+    ASSERT_TRUE(waitForListening(data));
+    Program check(data, {QStringLiteral("--check-start")});
+    ASSERT_TRUE(check.p.waitForFinished(30000));
+    EXPECT_EQ(check.p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(check.p.readAllStandardError()).contains(QStringLiteral("运行中的程序")));
 }
 
 TEST_F(DataFolderTest, ABillFromTheLibraryIsFilledPrintedAndRecorded)

@@ -69,12 +69,12 @@ check_tree() {
 
 check_tree "$src/docs/manual"
 cmake --install "$build" --prefix "$tmp" --component manual >/dev/null
-# "帮助" opens bin/../share/doc/zqbp/manual/index.html.
-if [ ! -f "$tmp/share/doc/zqbp/manual/index.html" ]; then
-    echo "FAIL: the install has no share/doc/zqbp/manual/index.html"
+# "帮助" opens bin/../share/zqbp/doc/manual/index.html.
+if [ ! -f "$tmp/share/zqbp/doc/manual/index.html" ]; then
+    echo "FAIL: the install has no share/zqbp/doc/manual/index.html"
     failures=$((failures + 1))
 fi
-check_tree "$tmp/share/doc/zqbp/manual"
+check_tree "$tmp/share/zqbp/doc/manual"
 if [ $failures -gt 0 ]; then
     echo "$failures broken link(s)"
     exit 1
