@@ -68,7 +68,9 @@ const char* kUsage =
     "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID\n"
     "       zqbp-batch pinyin TEXT\n"
     "       zqbp-batch preset tables [-o FILE] | list TABLE [--find TEXT] [-o FILE]\n"
-    "       zqbp-batch batch TEMPLATE SHEET [--sheet N] [--rule ITEM=VALUE]... [--match-headings] [--printer NAME | -o OUT.pdf] [--user NAME]\n";
+    "       zqbp-batch batch TEMPLATE SHEET [--sheet N] [--rule ITEM=VALUE]... [--match-headings] [--printer NAME | -o OUT.pdf] [--user NAME]\n"
+    "       zqbp-batch scan IMAGE [--dpi N] [--paper WxH] [--explain] [-o OUT.tpl]\n"
+    "       zqbp-batch scan --device NAME [--dpi N] [--paper WxH] [--explain] [-o OUT.tpl] | scan --list-devices\n";
 
 } // namespace
 
@@ -116,6 +118,7 @@ int main(int argc, char** argv)
         {QStringLiteral("pinyin"), zq::cli::runPinyin},
         {QStringLiteral("preset"), zq::cli::runPreset},
         {QStringLiteral("batch"), zq::cli::runBatch},
+        {QStringLiteral("scan"), zq::cli::runScan},
         // clang-format on
     };
     const auto it = verbs.find(verb);
