@@ -36,9 +36,9 @@ TextReader::TextReader(const QString& dataPath)
     const QString dir = dataPath.isEmpty() ? defaultDataPath() : dataPath;
     const bool chi = hasLanguage(dir, "chi_sim"), eng = hasLanguage(dir, "eng");
     QByteArray langs;
-    if (chi && eng)
-        langs = "chi_sim+eng";
-    else if (chi)
+    if (qEnvironmentVariableIsSet("ZQBP_OCR_LANGS"))
+        langs = qgetenv("ZQBP_OCR_LANGS");
+    else if (chi) // the Chinese model reads Latin letters and digits too, and better than the two mixed
         langs = "chi_sim";
     else if (eng)
         langs = "eng";
@@ -56,6 +56,8 @@ TextReader::TextReader(const QString& dataPath)
         return;
     }
     api->SetVariable("debug_file", "/dev/null");
+    // Labels are dark print on paper: no second pass over an inverted picture.
+    api->SetVariable("tessedit_do_invert", "0");
     api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     m_api = std::move(api);
     if (!chi)
@@ -79,21 +81,29 @@ QString TextReader::ReadLine(const cv::Mat& gray, const cv::Rect& where, double 
                        & cv::Rect(0, 0, gray.cols, gray.rows);
     if (r.width < 2 || r.height < 2)
         return {};
-    cv::Mat line = gray(r).clone();
+    QString s;
+    // Small print is enlarged to the height the recogniser reads best, large
+    // print reduced; a line it cannot read as a line is tried as raw text.
     double f = 1;
     if (where.height < 32)
         f = 32.0 / std::max(where.height, 1);
     else if (where.height > 80)
         f = 80.0 / where.height;
+    cv::Mat line = gray(r);
     if (f != 1)
         cv::resize(line, line, {}, f, f, f > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
-    m_api->SetImage(line.data, line.cols, line.rows, 1, int(line.step));
-    m_api->SetSourceResolution(std::max(70, int(dpi * f)));
-    std::unique_ptr<char[]> text(m_api->GetUTF8Text());
-    QString s = text ? QString::fromUtf8(text.get()) : QString();
-    s.remove(u' ');
-    s.remove(u'\n');
-    s.remove(u'\t');
+    for (const auto mode : {tesseract::PSM_SINGLE_LINE, tesseract::PSM_RAW_LINE}) {
+        m_api->SetPageSegMode(mode);
+        m_api->SetImage(line.data, line.cols, line.rows, 1, int(line.step));
+        m_api->SetSourceResolution(std::max(70, int(dpi * f)));
+        std::unique_ptr<char[]> text(m_api->GetUTF8Text());
+        s = text ? QString::fromUtf8(text.get()) : QString();
+        s.remove(u' ');
+        s.remove(u'\n');
+        s.remove(u'\t');
+        if (!s.isEmpty())
+            break;
+    }
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "model/ZqItem.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -50,7 +51,9 @@ const QStringList kStampWords = {QStringLiteral("盖章"),   QStringLiteral("签
 
 bool isStampLabel(const QString& name)
 {
-    return std::any_of(kStampWords.begin(), kStampWords.end(), [&](const QString& w) { return name.contains(w); });
+    // "章" alone marks a stamp even when the words around it are misread.
+    return name.contains(u'章') || name.contains(u'盖')
+           || std::any_of(kStampWords.begin(), kStampWords.end(), [&](const QString& w) { return name.contains(w); });
 }
 
 int overlap(int a1, int a2, int b1, int b2) { return std::min(a2, b2) - std::max(a1, b1); }
@@ -100,6 +103,7 @@ private:
     std::vector<bool> m_blockUsed;
     std::vector<Field> m_fields;
     QStringList m_notes;
+    int m_reads = 0; // lines read by the recogniser
 
     const QString& Text(int block);
     QString CellText(int cell);
@@ -126,6 +130,8 @@ private:
 const QString& Assembler::Text(int b)
 {
     Block& k = m_blocks[size_t(b)];
+    if (!k.text && m_reader && m_reader->Ready())
+        ++m_reads;
     if (!k.text)
         k.text = m_reader && m_reader->Ready() ? m_reader->ReadLine(m_gray, k.box, m_s.dpi) : QString();
     return *k.text;
@@ -599,6 +605,23 @@ void Assembler::FindCellFields()
 
 void Assembler::FindRuleFields()
 {
+    // Rules on one line (their heights within a millimetre) left to right, so
+    // that a date's blanks are met from its year on.
+    {
+        std::vector<std::pair<int, Rule>> keyed;
+        int key = -1, last = -1;
+        for (const Rule& r : m_rules) { // sorted by height
+            if (last < 0 || r.y - last > m_s.px(1))
+                key = r.y;
+            last = r.y;
+            keyed.emplace_back(key, r);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return std::pair(a.first, a.second.x1) < std::pair(b.first, b.second.x1);
+        });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            m_rules[i] = keyed[i].second;
+    }
     std::vector<bool> done(m_rules.size(), false);
     for (size_t i = 0; i < m_rules.size(); ++i) {
         if (done[i])
@@ -659,6 +682,8 @@ void Assembler::FindRuleFields()
             continue;
         }
         done[i] = true;
+        if (r.x2 - r.x1 < m_s.px(8))
+            continue; // too short for a value of its own
         const int h = m_s.px(6);
         const cv::Rect box(r.x1, r.y - h, r.x2 - r.x1, h);
         const auto b = FreeBlockLeft(box, m_s.px(6), r.y);
@@ -748,8 +773,10 @@ void Assembler::Finish()
 
 void Assembler::Run(Recognition& rec)
 {
+    QElapsedTimer clock;
+    clock.start();
     m_ink = Binarize(m_page, m_s, &m_gray);
-    m_lines = FindLines(m_ink, m_s);
+    m_lines = FindLines(m_ink, m_s, m_gray);
     std::vector<cv::Rect> cells = FindCells(m_lines, m_s);
     m_rules = FindLoneRules(m_lines, m_s);
     m_checks = FindCheckBoxes(m_ink, m_s);
@@ -837,6 +864,7 @@ void Assembler::Run(Recognition& rec)
     for (const cv::Rect& r : m_lines.barcodes)
         m_notes << QStringLiteral("不是字段：%1 条码").arg(mmBox(r, m_s));
 
+    const qint64 structure = clock.elapsed();
     FindBoxRows();
     FindTables();
     FindCheckFields();
@@ -844,9 +872,16 @@ void Assembler::Run(Recognition& rec)
     FindCellFields();
     Finish();
     rec.steps << m_notes;
+    rec.steps << QStringLiteral("用时：结构 %1 ms，读标签 %2 行 %3 ms")
+                     .arg(structure)
+                     .arg(m_reads)
+                     .arg(clock.elapsed() - structure);
     if (const QString dbg = qEnvironmentVariable("ZQBP_SCAN_DEBUG"); !dbg.isEmpty()) {
         cv::Mat show;
         cv::cvtColor(m_gray, show, cv::COLOR_GRAY2BGR);
+        show.setTo(cv::Scalar(255, 200, 0), m_lines.vert);
+        show.setTo(cv::Scalar(0, 200, 255), m_lines.horz);
+        show.setTo(cv::Scalar(200, 0, 200), m_lines.solid);
         for (const CellInfo& c : m_cells)
             cv::rectangle(show, c.box, {255, 0, 0}, 1);
         for (const Block& b : m_blocks) {
@@ -857,7 +892,9 @@ void Assembler::Run(Recognition& rec)
         }
         for (const Field& f : m_fields)
             cv::rectangle(show, f.box, {0, 0, 255}, 2);
-        cv::imwrite(dbg.toStdString(), show);
+
+        static int shot = 0;
+        cv::imwrite(QStringLiteral("%1-%2.png").arg(dbg).arg(shot++).toStdString(), show);
     }
     rec.fields = std::move(m_fields);
 }

@@ -67,16 +67,21 @@ cv::Mat Binarize(const cv::Mat& bgr, const Scale& s, cv::Mat* normalized)
     return ink;
 }
 
-LineMasks FindLines(const cv::Mat& ink, const Scale& s)
+LineMasks FindLines(const cv::Mat& ink, const Scale& s, const cv::Mat& normalized)
 {
     LineMasks m;
+    cv::Mat faint;
+    if (normalized.empty())
+        faint = ink;
+    else
+        cv::threshold(normalized, faint, kFaintLineLevel, 255, cv::THRESH_BINARY_INV);
     // Gaps of a pixel in a faint line are bridged; the gaps between printed
     // characters are wider and stay, so a row of strokes never joins into a line.
     const int minLen = s.px(kMinLineMm);
     cv::Mat bridged;
-    cv::morphologyEx(ink, bridged, cv::MORPH_CLOSE, box(2, 1));
+    cv::morphologyEx(faint, bridged, cv::MORPH_CLOSE, box(2, 1));
     cv::morphologyEx(bridged, m.horz, cv::MORPH_OPEN, box(minLen, 1));
-    cv::morphologyEx(ink, bridged, cv::MORPH_CLOSE, box(1, 2));
+    cv::morphologyEx(faint, bridged, cv::MORPH_CLOSE, box(1, 2));
     cv::morphologyEx(bridged, m.vert, cv::MORPH_OPEN, box(1, minLen));
     // A short piece stands alone only as a stroke of large print: a line is
     // long, or meets a line across it.
@@ -102,13 +107,19 @@ LineMasks FindLines(const cv::Mat& ink, const Scale& s)
     keepLines(m.horz, m.vert, true);
     keepLines(m.vert, h0, false);
 
-    // Filled areas: ink thicker than 1.3 mm both ways (lines and text are thinner).
-    const int t = s.px(1.3);
+    // Filled areas: ink solid over 2 mm both ways. Lines and print are
+    // thinner, even small dense characters blurred together at 200 dpi.
+    // Only dark ink counts: the grey between blurred strokes does not.
+    const int t = s.px(2.0);
     cv::Mat solid;
-    cv::morphologyEx(ink, solid, cv::MORPH_OPEN, box(t, t));
+    if (normalized.empty())
+        solid = ink.clone();
+    else
+        cv::threshold(normalized, solid, kSolidLevel, 255, cv::THRESH_BINARY_INV);
+    cv::morphologyEx(solid, solid, cv::MORPH_OPEN, box(t, t));
     std::vector<int> areas;
     const std::vector<cv::Rect> blobs = componentBoxes(solid, nullptr, &areas);
-    const int minArea = s.px(2) * s.px(2);
+    const int minArea = s.px(4) * s.px(4);
     m.solid = cv::Mat::zeros(ink.size(), CV_8UC1);
     for (size_t i = 0; i < blobs.size(); ++i)
         if (areas[i] >= minArea)
@@ -211,7 +222,7 @@ std::vector<Rule> FindLoneRules(const LineMasks& m, const Scale& s)
     cv::dilate(lines, lines, box(3, 3));
     std::vector<Rule> out;
     for (const cv::Rect& r : componentBoxes(lines))
-        if (r.height <= s.px(1.2) + 2 && r.width >= s.px(8))
+        if (r.height <= s.px(1.2) + 2 && r.width >= s.px(kMinRuleMm))
             out.push_back({r.x + 1, r.x + r.width - 1, r.y + r.height / 2});
     std::sort(out.begin(), out.end(),
               [](const Rule& a, const Rule& b) { return std::pair(a.y, a.x1) < std::pair(b.y, b.x1); });
@@ -242,15 +253,17 @@ std::vector<cv::Rect> FindCheckBoxes(const cv::Mat& ink, const Scale& s)
         if (hole < 0)
             continue;
         const cv::Rect h = cv::boundingRect(cs[size_t(hole)]);
-        if (cv::contourArea(cs[size_t(hole)]) < 0.45 * r.area() || cv::contourArea(cs[size_t(hole)]) < 0.85 * h.area())
+        if (cv::contourArea(cs[size_t(hole)]) < 0.4 * r.area() || cv::contourArea(cs[size_t(hole)]) < 0.85 * h.area())
             continue;
         const int left = h.x - r.x, right = r.x + r.width - h.x - h.width;
         const int top = h.y - r.y, bottom = r.y + r.height - h.y - h.height;
         if (std::max({left, right, top, bottom}) > maxStroke + 1)
             continue;
-        if (std::max({left, right, top, bottom}) > 2 * std::min({left, right, top, bottom}) + 2)
+        if (std::max({left, right, top, bottom}) > 2 * std::min({left, right, top, bottom}) + 3)
             continue; // strokes of uneven weight: a printed character, not a drawn box
-        const cv::Rect inner(h.x + 1, h.y + 1, std::max(h.width - 2, 1), std::max(h.height - 2, 1));
+        // The hole's edge runs on the outline's own pixels: look inside it.
+        const int in = std::max(2, s.px(0.3));
+        const cv::Rect inner(h.x + in, h.y + in, std::max(h.width - 2 * in, 1), std::max(h.height - 2 * in, 1));
         if (cv::countNonZero(ink(inner)) > 0.03 * inner.area())
             continue;
         out.push_back(r);
@@ -289,9 +302,11 @@ std::vector<cv::Rect> FindTextBlocks(const cv::Mat& ink, const LineMasks& m, con
             }
     }
     std::vector<cv::Rect> out;
-    const int minH = s.px(1.0), maxH = s.px(20);
+    // Specks and the crumbs lines leave where they meet are no text: print
+    // is at least 1.6 mm one way ("一" is wide and thin).
+    const int big = s.px(1.6), minSide = s.px(0.5), maxH = s.px(20);
     for (const cv::Rect& r : tight)
-        if (r.height >= minH && r.height <= maxH && r.width >= s.px(0.6))
+        if (std::max(r.width, r.height) >= big && std::min(r.width, r.height) >= minSide && r.height <= maxH)
             out.push_back(r);
     std::sort(out.begin(), out.end(),
               [](const cv::Rect& a, const cv::Rect& b) { return std::pair(a.y, a.x) < std::pair(b.y, b.x); });

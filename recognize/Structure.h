@@ -29,13 +29,21 @@ struct LineMasks {
 };
 inline constexpr double kMinLineMm = 4.0;
 
-LineMasks FindLines(const cv::Mat& ink, const Scale& s);
+// With the normalised page, lines are looked for in fainter ink than text
+// (a 0.1 mm rule scanned at 200 dpi is grey, not black).
+LineMasks FindLines(const cv::Mat& ink, const Scale& s, const cv::Mat& normalized = cv::Mat());
+// Ink lighter than this still counts as part of a ruled line.
+inline constexpr int kFaintLineLevel = 205;
+// A filled area is at least this dark.
+inline constexpr int kSolidLevel = 110;
 
 // Boxes enclosed by ruled lines that hold no smaller box, each from line
 // centre to line centre; the outer frame of a form holds boxes and is not one.
 std::vector<cv::Rect> FindCells(const LineMasks& m, const Scale& s);
 
-// A horizontal line touching no other line.
+// A horizontal line touching no other line, at least kMinRuleMm long (the
+// month and day blanks of a date are short).
+inline constexpr double kMinRuleMm = 5.0;
 struct Rule {
     int x1 = 0, x2 = 0, y = 0;
 };

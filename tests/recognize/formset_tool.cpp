@@ -60,6 +60,9 @@ int main(int argc, char** argv)
                 std::printf("| %s | %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |%s\n", qPrintable(name),
                             ScanKindName(k), s.truth, s.recall, s.precision, s.positionMm, s.labels, s.pageMm, secs,
                             MeetsGoals(s) ? "" : " below the goals");
+                if (qEnvironmentVariableIsSet("ZQBP_SCAN_TIMES"))
+                    std::fprintf(stderr, "  %s %s: %s\n", qPrintable(name), ScanKindName(k),
+                                 r.steps.last().toUtf8().constData());
                 for (const QString& p : s.problems)
                     std::fprintf(stderr, "  %s %s: %s\n", qPrintable(name), ScanKindName(k), p.toUtf8().constData());
             }
