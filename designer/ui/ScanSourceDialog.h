@@ -2,6 +2,7 @@
 // The dialog of "从扫描件创建": a picture file or a scanner, the resolution,
 // an optional paper size, and in the library also the new template's name.
 #include "designer/ScanSource.h"
+#include "recognize/Scanner.h"
 
 #include <QDialog>
 #include <functional>
