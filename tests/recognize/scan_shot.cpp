@@ -37,7 +37,8 @@ int main(int argc, char** argv)
     source.edtName->setText(QStringLiteral("兴盛银行转账支票"));
     source.edtFile->setText(QStringLiteral("/home/出纳/扫描/转账支票.png"));
     source.show();
-    QTest::qWaitForWindowExposed(&source);
+    if (!QTest::qWaitForWindowExposed(&source))
+        qFatal("the dialog was not shown");
     source.grab().save(out + QStringLiteral("-source.png"));
     source.hide();
 
@@ -47,7 +48,8 @@ int main(int argc, char** argv)
         TfrmTempDesign w(nullptr, nullptr, &q);
         w.resize(1400, 860);
         w.show();
-        QTest::qWaitForWindowExposed(&w);
+        if (!QTest::qWaitForWindowExposed(&w))
+            qFatal("the designer was not shown");
         TScanSourceFields f;
         f.File = scan(form, kind);
         w.FromScanWith(f);
