@@ -103,15 +103,15 @@ TLibraryPanel::TLibraryPanel(TZqLibrary& library, TLibraryQuestions& ask, QWidge
         return a;
     };
     bar->addAction(add(this, QStringLiteral("查找"), &TLibraryPanel::Find));
-    // "新建" makes a blank template; its menu also makes one from a scan.
-    QAction* newAction = add(this, QStringLiteral("新建"), &TLibraryPanel::NewTemplate);
+    // "新建" offers a blank template or one made from a scan; it opens its
+    // menu at once, as "分组" does, so the row keeps its four buttons.
     auto* newMenu = new QMenu(this);
     newMenu->addAction(add(newMenu, QStringLiteral("新建模板"), &TLibraryPanel::NewTemplate));
     newMenu->addAction(add(newMenu, QStringLiteral("从扫描件创建"), &TLibraryPanel::NewFromScan));
     auto* newButton = new QToolButton(bar);
-    newButton->setDefaultAction(newAction);
+    newButton->setText(QStringLiteral("新建"));
     newButton->setMenu(newMenu);
-    newButton->setPopupMode(QToolButton::MenuButtonPopup);
+    newButton->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(newButton);
     bar->addAction(add(this, QStringLiteral("删除"), &TLibraryPanel::DeleteTemplate));
     bar->addAction(add(this, QStringLiteral("设置"), &TLibraryPanel::TemplateProperties));
