@@ -41,13 +41,15 @@ void recognizePages(benchmark::State& state, ScanKind kind)
     size_t pages = 0;
     for (auto _ : state) {
         for (const QByteArray& file : files) {
-            const zq::rec::Recognition r = zq::rec::Recognize(zq::rec::DecodeScan(file, QStringLiteral("scan")), {}, &reader());
+            const zq::rec::Recognition r = zq::rec::Recognize(zq::rec::DecodeScan(file, QStringLiteral("scan")), {},
+                                                              &reader());
             TZqTemplate t;
             benchmark::DoNotOptimize(zq::rec::BuildTemplate(r, t));
             ++pages;
         }
     }
-    state.counters["s_per_page"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_page"] = benchmark::Counter(double(pages),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RecognizeClean(benchmark::State& s) { recognizePages(s, ScanKind::Clean); }
