@@ -7,11 +7,11 @@
 #include "recognize/Recognizer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <cstdio>
+#include <ctime>
 
 using namespace zq::testforms;
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         zq::rec::TextReader reader;
         const QStringList only = args.mid(1);
         std::printf(
-            "| form | scan | places | recall | precision | position error (mm) | labels right | page size error (mm) | s/page |\n");
+            "| form | scan | places | recall | precision | position error (mm) | labels right | page size error (mm) | CPU s/page |\n");
         std::printf("|---|---|---|---|---|---|---|---|---|\n");
         for (const QString& name : FormNames())
             for (ScanKind k : kScanKinds) {
@@ -51,11 +51,12 @@ int main(int argc, char** argv)
                     continue;
                 const QJsonObject d = LoadDescription(name);
                 const QByteArray file = SimulateScan(d, k);
-                QElapsedTimer t;
-                t.start();
+                // Processor time: on a machine shared with other builds the
+                // wall clock measures the neighbours.
+                const std::clock_t start = std::clock();
                 const zq::rec::ScanImage scan = zq::rec::DecodeScan(file, name);
                 const zq::rec::Recognition r = zq::rec::Recognize(scan, {}, &reader);
-                const double secs = t.elapsed() / 1000.0;
+                const double secs = double(std::clock() - start) / CLOCKS_PER_SEC;
                 const FormScore s = ScoreForm(LoadTruth(name), r);
                 std::printf("| %s | %s | %d | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |%s\n", qPrintable(name),
                             ScanKindName(k), s.truth, s.recall, s.precision, s.positionMm, s.labels, s.pageMm, secs,
