@@ -47,6 +47,14 @@ QString problems(const FormScore& s) { return s.problems.join(QStringLiteral("\n
 
 // ---- the form set: every form, scanned clean and skewed, meets the goals
 
+namespace zq::testforms {
+// Test names show the form and the scan in words.
+void PrintTo(ScanKind k, std::ostream* os) { *os << ScanKindName(k); }
+} // namespace zq::testforms
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
 class FormSet : public ::testing::TestWithParam<std::tuple<QString, ScanKind>> {};
 
 TEST_P(FormSet, MeetsTheGoals)
