@@ -1,5 +1,8 @@
-// scan: a template proposed from a scan of a blank form, from an image file
-// or a SANE device, and what the recognition found with --explain.
+// zqbp-scan, the program behind "zqbp-batch scan": a template proposed from a
+// scan of a blank form, from an image file or a SANE device, and what the
+// recognition found with --explain. A program of its own, so that the image,
+// text and scanner libraries load only when a scan is recognised, never at
+// every start of zqbp-batch.
 #include "Commands.h"
 
 #include "base/Error.h"
@@ -7,6 +10,8 @@
 #include "recognize/FormTemplate.h"
 #include "recognize/Recognizer.h"
 #include "recognize/Scanner.h"
+
+#include <QGuiApplication>
 
 using namespace zq;
 
@@ -20,7 +25,7 @@ const QString kUsage = QStringLiteral(
 
 } // namespace
 
-int runScan(const QStringList& args)
+int scanMain(const QStringList& args)
 {
     QString image, device, output;
     rec::Options options;
@@ -84,3 +89,19 @@ int runScan(const QStringList& args)
 }
 
 } // namespace zq::cli
+
+int main(int argc, char** argv)
+{
+    // Rendering the background needs a GUI application; it never opens a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    try {
+        return zq::cli::scanMain(app.arguments().mid(1));
+    } catch (const zq::Error& e) {
+        zq::cli::err(e.message().simplified() + u'\n');
+    } catch (const std::exception& e) {
+        zq::cli::err(QString::fromLocal8Bit(e.what()).simplified() + u'\n');
+    }
+    return 1;
+}

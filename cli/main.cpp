@@ -12,29 +12,6 @@
 #include <functional>
 #include <map>
 
-namespace zq::cli {
-
-void out(const QString& text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-}
-
-void err(const QString& text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-}
-
-QString optionValue(const QStringList& args, qsizetype& i)
-{
-    if (i + 1 >= args.size())
-        throw Error(QStringLiteral("选项 %1 缺少参数").arg(args[i]));
-    return args[++i];
-}
-
-} // namespace zq::cli
-
 namespace {
 
 const char* kUsage =

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QSet>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <algorithm>
 #include <cmath>
@@ -894,7 +893,7 @@ void Assembler::Run(Recognition& rec)
             cv::rectangle(show, f.box, {0, 0, 255}, 2);
 
         static int shot = 0;
-        cv::imwrite(QStringLiteral("%1-%2.png").arg(dbg).arg(shot++).toStdString(), show);
+        ImageFromMat(show).save(QStringLiteral("%1-%2.png").arg(dbg).arg(shot++));
     }
     rec.fields = std::move(m_fields);
 }

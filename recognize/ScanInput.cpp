@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <opencv2/imgcodecs.hpp>
+#include <leptonica/allheaders.h>
 #include <opencv2/imgproc.hpp>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-image.h>
@@ -108,6 +108,34 @@ double tiffDpi(const QByteArray& b)
     return unit == 2 ? x : 0;
 }
 
+// The first image of a TIFF file, or nothing when it cannot be read.
+cv::Mat decodeTiff(const QByteArray& bytes)
+{
+    PIX* raw = pixReadMemTiff(reinterpret_cast<const l_uint8*>(bytes.constData()), size_t(bytes.size()), 0);
+    if (!raw)
+        return {};
+    PIX* rgb = pixConvertTo32(raw);
+    pixDestroy(&raw);
+    if (!rgb)
+        return {};
+    const int w = int(pixGetWidth(rgb)), h = int(pixGetHeight(rgb)), wpl = int(pixGetWpl(rgb));
+    cv::Mat out;
+    if (double(w) * h <= kMaxScanPixels) {
+        out.create(h, w, CV_8UC3);
+        const l_uint32* data = pixGetData(rgb);
+        for (int y = 0; y < h; ++y) {
+            const l_uint32* line = data + size_t(y) * size_t(wpl);
+            auto* o = out.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < w; ++x) { // 0xRRGGBBAA in each word
+                const l_uint32 px = line[x];
+                o[x] = cv::Vec3b(uchar(px >> 8), uchar(px >> 16), uchar(px >> 24));
+            }
+        }
+    }
+    pixDestroy(&rgb);
+    return out;
+}
+
 ScanImage renderPdf(const QByteArray& bytes, const QString& name)
 {
     const std::vector<char> data(bytes.begin(), bytes.end());
@@ -158,13 +186,12 @@ ScanImage DecodeScan(const QByteArray& bytes, const QString& name)
                        || bytes.startsWith("II*") || bytes.startsWith(QByteArray("MM\0*", 4));
     if (!known)
         throw Error(QStringLiteral("不是可识别的图片文件（JPEG、PNG、TIFF、BMP或PDF）：%1").arg(name));
-    const cv::Mat raw(1, int(bytes.size()), CV_8UC1, const_cast<char*>(bytes.constData()));
+    // Qt decodes JPEG, PNG and BMP; leptonica (which Tesseract brings) TIFF.
     cv::Mat img;
-    try {
-        img = cv::imdecode(raw, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        img.release();
-    }
+    if (bytes.startsWith("II*") || bytes.startsWith(QByteArray("MM\0*", 4)))
+        img = decodeTiff(bytes);
+    else if (const QImage q = QImage::fromData(bytes); !q.isNull())
+        img = MatFromImage(q);
     if (img.empty() || img.cols < 1 || img.rows < 1)
         throw Error(QStringLiteral("图片文件已损坏，无法读取：%1").arg(name));
     if (double(img.cols) * img.rows > kMaxScanPixels)

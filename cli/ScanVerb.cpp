@@ -1,0 +1,30 @@
+// "zqbp-batch scan": handed to zqbp-scan beside this program, which alone
+// loads the recognition's libraries; its output, messages and status are ours.
+#include "Commands.h"
+
+#include "base/Error.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace zq::cli {
+
+int runScan(const QStringList& args)
+{
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/zqbp-scan");
+    if (!QFileInfo(helper).isExecutable())
+        throw Error(QStringLiteral("找不到识别程序：%1").arg(helper));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setInputChannelMode(QProcess::ForwardedInputChannel);
+    p.start(helper, args);
+    if (!p.waitForStarted(-1))
+        throw Error(QStringLiteral("无法启动识别程序：%1").arg(helper));
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit)
+        throw Error(QStringLiteral("识别程序意外中止"));
+    return p.exitCode();
+}
+
+} // namespace zq::cli
