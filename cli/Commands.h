@@ -35,6 +35,8 @@ int runPinyin(const QStringList& args);
 // preset tables | list | import (PresetCommand.cpp); "import" hands over to runPresetImport.
 int runPreset(const QStringList& args);
 int runBatch(const QStringList& args);
+// scan: a template from a scanned blank form (ScanCommand.cpp).
+int runScan(const QStringList& args);
 // "preset import TABLE SHEET ...": the preset dispatcher hands it the arguments after "import".
 int runPresetImport(const QStringList& args);
 

@@ -14,29 +14,6 @@
 #include <functional>
 #include <map>
 
-namespace zq::cli {
-
-void out(const QString& text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
-}
-
-void err(const QString& text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
-}
-
-QString optionValue(const QStringList& args, qsizetype& i)
-{
-    if (i + 1 >= args.size())
-        throw Error(QStringLiteral("选项 %1 缺少参数").arg(args[i]));
-    return args[++i];
-}
-
-} // namespace zq::cli
-
 namespace {
 
 const char* kUsage =
@@ -71,7 +48,9 @@ const char* kUsage =
     "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID\n"
     "       zqbp-batch pinyin TEXT\n"
     "       zqbp-batch preset tables [-o FILE] | list TABLE [--find TEXT] [-o FILE]\n"
-    "       zqbp-batch batch TEMPLATE SHEET [--sheet N] [--rule ITEM=VALUE]... [--match-headings] [--printer NAME | -o OUT.pdf] [--user NAME]\n";
+    "       zqbp-batch batch TEMPLATE SHEET [--sheet N] [--rule ITEM=VALUE]... [--match-headings] [--printer NAME | -o OUT.pdf] [--user NAME]\n"
+    "       zqbp-batch scan IMAGE [--dpi N] [--paper WxH] [--explain] [-o OUT.tpl]\n"
+    "       zqbp-batch scan --device NAME [--dpi N] [--paper WxH] [--explain] [-o OUT.tpl] | scan --list-devices\n";
 
 } // namespace
 
@@ -123,6 +102,7 @@ int main(int argc, char** argv)
         {QStringLiteral("pinyin"), zq::cli::runPinyin},
         {QStringLiteral("preset"), zq::cli::runPreset},
         {QStringLiteral("batch"), zq::cli::runBatch},
+        {QStringLiteral("scan"), zq::cli::runScan},
         // clang-format on
     };
     const auto it = verbs.find(verb);

@@ -26,6 +26,12 @@ PACKAGES=(
   python3-openpyxl unrtf
   # barcode reader used by the tests only
   libzxing-dev
+  # form recognition: OpenCV's core and imgproc only (not the whole
+  # libopencv-dev), Tesseract with simplified Chinese and English, SANE with its
+  # test backend (the scanner in tests), poppler for the first page of a PDF
+  libopencv-core-dev libopencv-imgproc-dev
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-eng
+  libsane-dev libsane1 sane-utils libpoppler-cpp-dev
   # fonts that stand in for the faces templates name
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei fonts-liberation2
   # fuzzing (scripts/fuzz.sh; libFuzzer and the sanitizers come with clang)

@@ -101,6 +101,11 @@ if [ "${1:-}" = --inside ]; then
     records=$(in_root zqbp-batch records list --template 银行票据/转账支票)
     echo "$records"
     [ "$(printf '%s\n' "$records" | grep -c '上海浦江贸易有限公司')" = 1 ] || fail "the print was not recorded once"
+    echo "== a template from a scan (the cheque's own form, drawn at 300 dpi)"
+    in_root zqbp-batch render $w/cheque.tpl --screen --dpi 300 -o $w/cheque-form.png
+    scan=$(in_root zqbp-batch scan $w/cheque-form.png --explain -o $w/scanned.tpl)
+    printf '%s\n' "$scan" | head -4
+    [[ $scan == *"简体中文"* && $scan == *"收款人"* ]] || fail "the scan read no Chinese labels (the OCR model missing?)"
     exit 0
 fi
 
@@ -220,10 +225,11 @@ grep -q '^Exec=zqbp %F$' "$root/usr/share/applications/zqbp.desktop" || fail "th
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/zqbp.svg" ] || fail "no icon"
 # shared-mime-info's trigger ran: *.tpl files are known to the file manager.
 grep -q 'application/x-zqbp-template:\*\.tpl' "$root/usr/share/mime/globs2" || fail "*.tpl is not in the MIME database"
-metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
-appstreamcli validate --no-net --pedantic "${metainfo[@]}" || fail "appstreamcli validate"
-grep -q "<release version=\"$version\"" "${metainfo[@]}" || fail "the metainfo does not name release $version"
-for shot in $(grep -oE 'screenshots/[^<]+\.png' "${metainfo[@]}" | sed 's#screenshots/##'); do
+metainfo=$(dpkg-query --admindir="$root/var/lib/dpkg" -L zqbp | grep -E "^/usr/share/metainfo/.*\.metainfo\.xml$" | sed "s#^#$root#")
+[ -n "$metainfo" ] && [ -f "$metainfo" ] || fail "the package installs no metainfo"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo does not name release $version"
+for shot in $(grep -oE 'screenshots/[^<]+\.png' "$metainfo" | sed 's#screenshots/##'); do
     [ -f "$root/usr/share/zqbp/doc/$shot" ] || fail "the metainfo's screenshot $shot is not among the installed pictures"
 done
 # "帮助" opens bin/../share/zqbp/doc/manual/index.html.

@@ -122,7 +122,7 @@ void TfrmMain::BuildWindowActions()
 // reload and keep their values.
 void TfrmMain::DesignActive() { DesignFile(ActiveBill()->FileName); }
 
-void TfrmMain::DesignFile(const QString& file)
+void TfrmMain::DesignFile(const QString& file, const QStringList& select)
 {
     if (!HasDesignRight(UserName())) {
         m_questions->ShowInfo(NoRightMessage());
@@ -135,7 +135,10 @@ void TfrmMain::DesignFile(const QString& file)
         m_questions->ShowInfo(QStringLiteral("错误:\r\n") + QString::fromUtf8(e.what()));
     }
     QByteArray stream = readWholeFile(file);
-    if (!Design(stream, sources))
+    DesignSelection = select;
+    const bool saved = Design(stream, sources);
+    DesignSelection.clear();
+    if (!saved)
         return;
     writeFileAtomic(file, stream);
     for (const auto& b : m_opened)

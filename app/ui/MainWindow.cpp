@@ -123,7 +123,9 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
         return p.Print(para.IniFileName, para.TemplateFileName, para.FormatFileName, para.Pages, para.DateStyle,
                        para.AmountStyle, this);
     };
-    Design = [this](QByteArray& stream, const TZqDataSources& sources) { return TZqBPDesign(this, stream, sources); };
+    Design = [this](QByteArray& stream, const TZqDataSources& sources) {
+        return TZqBPDesign(this, stream, sources, nullptr, {}, std::exchange(DesignSelection, {}));
+    };
     resize(1100, 760);
     UpdateActions();
 }
@@ -414,6 +416,9 @@ void TfrmMain::LoadLibrary()
     panel->OnMyTemplatesChanged = [this] { FillMyTemplatesMenu(); };
     panel->OnDesignTemplate = [this](const QString& id) {
         Guarded([&] { DesignFile(m_dataFolder + u'/' + id + QStringLiteral(".tpl")); });
+    };
+    panel->OnDesignProposals = [this](const QString& id, const QStringList& select) {
+        Guarded([&] { DesignFile(m_dataFolder + u'/' + id + QStringLiteral(".tpl"), select); });
     };
     panel->OnTemplateDeleted = [this](const QString& id) { TemplateDeleted(id); };
     const bool bars = Settings().get(settings::ShowTmplToolbar);

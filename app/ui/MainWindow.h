@@ -98,6 +98,8 @@ public:
     // The designer on a template in memory: true when the user saved it into
     // `stream`. Tests put a scripted designer there.
     std::function<bool(QByteArray& stream, const TZqDataSources& sources)> Design;
+    // The items the next designer selects when it opens (read once by Design).
+    QStringList DesignSelection;
 
     QTabWidget* Tabs() const { return m_tabs; }
     QDockWidget* LibraryDock() const { return m_dock; }
@@ -122,7 +124,8 @@ private:
     void FillRelatedMenu();
     void TemplateDeleted(const QString& id);
     void DesignActive();
-    void DesignFile(const QString& file);
+    // `select` names the items the designer selects at first (a scan's proposals).
+    void DesignFile(const QString& file, const QStringList& select = {});
     bool PickFromPresetOrList(TZqItem* item, int col, int row, QString& text);
     void ReloadKeepingValues(TOpenedTmpl& bill);
     // A template file of open tabs was written (by the designer here or by

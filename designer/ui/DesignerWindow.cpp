@@ -11,10 +11,12 @@
 #include "designer/ui/GridToolbar.h"
 #include "designer/ui/ItemDialogs.h"
 #include "designer/ui/PropertySheet.h"
+#include "designer/ui/ScanSourceDialog.h"
 #include "designer/ui/WidgetQuestions.h"
 #include "model/DataSources.h"
 #include "model/ZqTemplate.h"
 #include "platform/QtCanvas.h"
+#include "recognize/Scanner.h"
 #include "view/ZqWnd.h"
 
 #include <QActionGroup>
@@ -22,6 +24,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -239,6 +242,8 @@ void TfrmTempDesign::BuildToolbars(QMainWindow* frame)
     frame->addToolBar(Qt::TopToolBarArea, main);
     add(main, QStringLiteral("导入模板"), QStringLiteral("打开计算机上存储的模板文件(修改为需要的模板)"),
         [this] { ImportTemplate(); });
+    add(main, QStringLiteral("从扫描件创建"), QStringLiteral("从空白表格的扫描件识别出字段，创建模板"),
+        [this] { FromScan(); });
     auto* exportButton = new QToolButton(main);
     exportButton->setText(QStringLiteral("导出"));
     exportButton->setPopupMode(QToolButton::InstantPopup);
@@ -419,6 +424,57 @@ void TfrmTempDesign::ImportTemplate()
         doc.Template().FitGridRows();
         doc.RepaintNeeded(QRect());
     });
+}
+
+void TfrmTempDesign::FromScan()
+{
+    TfrmScanSource dlg(this, false);
+    dlg.BrowseFile = [this] { return m_q->OpenFileName(kScanFileFilter); };
+    dlg.ListDevices = [] { return zq::rec::ListScanners(); };
+    dlg.ShowError = [this](const QString& text) { m_q->ShowInfo(kMsg, text); };
+    if (dlg.exec() == QDialog::Accepted)
+        FromScanWith(dlg.Fields());
+}
+
+void TfrmTempDesign::FromScanWith(const TScanSourceFields& source)
+{
+    zqv::TZqDesignDoc& doc = Document();
+    if (doc.Template().ItemCount() > 0
+        && !m_q->AskYesNo(QStringLiteral("提示"),
+                          QStringLiteral("从扫描件创建将替换当前页面上的全部内容（可以撤销），继续吗？")))
+        return;
+    TZqTemplate recognized;
+    QString notice;
+    QStringList names;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+        } restore;
+        names = TemplateFromScan(source, recognized, notice);
+    }
+    const QByteArray bytes = recognized.SaveToStream();
+    m_surface->CloseEditor(false);
+    doc.Edit(QStringLiteral("从扫描件创建"), [&] {
+        doc.ClearSelection();
+        doc.ItemsGoing();
+        doc.Template().LoadFromStream(bytes);
+        doc.Template().FitGridRows();
+        doc.RepaintNeeded(QRect());
+    });
+    SelectItems(names);
+    if (!notice.isEmpty())
+        m_q->ShowInfo(kMsg, notice);
+}
+
+void TfrmTempDesign::SelectItems(const QStringList& names)
+{
+    zqv::TZqDesignDoc& doc = Document();
+    doc.ClearSelection();
+    for (const QString& n : names)
+        if (TZqItem* item = doc.Template().GetItemByName(n))
+            doc.AddToSelection(item);
+    doc.RepaintNeeded(QRect());
 }
 
 void TfrmTempDesign::ExportTemplate()
@@ -608,12 +664,13 @@ void TfrmTempDesign::RunBatch(TBatchEntry entry)
 }
 
 bool TZqBPDesign(QWidget* parent, QByteArray& stream, const TZqDataSources& sources, TDesignerQuestions* questions,
-                 std::function<bool(TZqWnd&)> storageOptions)
+                 std::function<bool(TZqWnd&)> storageOptions, const QStringList& select)
 {
     TfrmTempDesign w(parent, &sources, questions);
     w.OnSetStorageOptions = std::move(storageOptions);
     if (!stream.isEmpty())
         w.Surface().LoadFromStream(stream);
+    w.SelectItems(select);
     w.setWindowState(Qt::WindowMaximized);
     if (w.exec() != QDialog::Accepted)
         return false;

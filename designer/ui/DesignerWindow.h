@@ -5,6 +5,7 @@
 // TZqBPDesign, the modal entry point over a template in memory.
 #include "designer/DesignerActions.h"
 #include "designer/DesignerQuestions.h"
+#include "designer/ScanSource.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -69,6 +70,13 @@ public:
     // Commands.
     bool Confirm(); // "确认": the check, then OK
     void ImportTemplate();
+    // "从扫描件创建": the scan's source asked, then FromScanWith.
+    void FromScan();
+    // The page replaced by the template recognised from the scan (one undo
+    // step, asked first over a page with items) with the proposals selected.
+    void FromScanWith(const TScanSourceFields& source);
+    // Selects the items of these names alone (the proposals of a scan).
+    void SelectItems(const QStringList& names);
     void ExportTemplate();
     void SaveAsPicture();
     void PageSettings();
@@ -105,5 +113,7 @@ private:
 
 // The designer on a template held in memory: an empty stream starts a blank
 // page. True when the user confirmed; `stream` then holds the new template.
+// `select` names the items selected when the window opens (a scan's proposals).
 bool TZqBPDesign(QWidget* parent, QByteArray& stream, const TZqDataSources& sources,
-                 TDesignerQuestions* questions = nullptr, std::function<bool(TZqWnd&)> storageOptions = {});
+                 TDesignerQuestions* questions = nullptr, std::function<bool(TZqWnd&)> storageOptions = {},
+                 const QStringList& select = {});

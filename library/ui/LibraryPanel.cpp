@@ -4,7 +4,11 @@
 #include "LibraryQuestions.h"
 #include "LibraryTree.h"
 #include "base/Error.h"
+#include "designer/ScanSource.h"
+#include "designer/ui/ScanSourceDialog.h"
 #include "library/TemplateLibrary.h"
+#include "model/ZqTemplate.h"
+#include "recognize/Scanner.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,6 +16,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -98,7 +103,16 @@ TLibraryPanel::TLibraryPanel(TZqLibrary& library, TLibraryQuestions& ask, QWidge
         return a;
     };
     bar->addAction(add(this, QStringLiteral("查找"), &TLibraryPanel::Find));
-    bar->addAction(add(this, QStringLiteral("新建"), &TLibraryPanel::NewTemplate));
+    // "新建" offers a blank template or one made from a scan; it opens its
+    // menu at once, as "分组" does, so the row keeps its four buttons.
+    auto* newMenu = new QMenu(this);
+    newMenu->addAction(add(newMenu, QStringLiteral("新建模板"), &TLibraryPanel::NewTemplate));
+    newMenu->addAction(add(newMenu, QStringLiteral("从扫描件创建"), &TLibraryPanel::NewFromScan));
+    auto* newButton = new QToolButton(bar);
+    newButton->setText(QStringLiteral("新建"));
+    newButton->setMenu(newMenu);
+    newButton->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(newButton);
     bar->addAction(add(this, QStringLiteral("删除"), &TLibraryPanel::DeleteTemplate));
     bar->addAction(add(this, QStringLiteral("设置"), &TLibraryPanel::TemplateProperties));
     bar2->addAction(add(this, QStringLiteral("导入"), &TLibraryPanel::Import));
@@ -300,6 +314,64 @@ void TLibraryPanel::NewTemplate()
         return added;
     });
     if (added && OnDesignTemplate)
+        OnDesignTemplate(id);
+}
+
+void TLibraryPanel::NewFromScan()
+{
+    if (!NeedRight())
+        return;
+    const TZqNode* group = Selected();
+    if (!NeedGroup(group))
+        return;
+    TfrmScanSource dlg(this, true);
+    dlg.BrowseFile = [this]() -> std::optional<QString> {
+        const QString f = m_ask.OpenFileName(QStringLiteral("选择扫描件"), kScanFileFilter);
+        return f.isEmpty() ? std::nullopt : std::optional<QString>(f);
+    };
+    dlg.ListDevices = [] { return zq::rec::ListScanners(); };
+    dlg.ShowError = [this](const QString& text) { m_ask.ShowError(text); };
+    if (m_ask.Exec(dlg) != QDialog::Accepted)
+        return;
+    NewFromScanWith(group, dlg.TemplateName(), dlg.Cheque(), dlg.Fields());
+}
+
+void TLibraryPanel::NewFromScanWith(const TZqNode* group, const QString& name, bool cheque,
+                                    const TScanSourceFields& source)
+{
+    TZqTemplate t;
+    QString notice;
+    QStringList names;
+    try {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+        } restore;
+        names = TemplateFromScan(source, t, notice);
+    } catch (const zq::Error& e) {
+        m_ask.ShowError(e.message());
+        return;
+    }
+    const QString id = NewTemplateId();
+    const QString path = m_library.TemplatePath(id);
+    const TZqNode* added = nullptr;
+    Run([&] {
+        t.SaveToFile(path);
+        try {
+            added = m_library.AddTemplate(group, name.trimmed(), id, cheque);
+        } catch (...) {
+            QFile::remove(path);
+            throw;
+        }
+        return added;
+    });
+    if (!added)
+        return;
+    if (!notice.isEmpty())
+        m_ask.ShowInfo(notice);
+    if (OnDesignProposals)
+        OnDesignProposals(id, names);
+    else if (OnDesignTemplate)
         OnDesignTemplate(id);
 }
 

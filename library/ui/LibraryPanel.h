@@ -10,6 +10,7 @@ class QTreeWidget;
 class TLibraryQuestions;
 class TZqLibrary;
 class TZqNode;
+struct TScanSourceFields;
 
 class TLibraryPanel : public QWidget {
 public:
@@ -22,6 +23,9 @@ public:
 
     std::function<void(const QString& templateId)> OnOpenTemplate;   // double-click / Enter on a template
     std::function<void(const QString& templateId)> OnDesignTemplate; // "设计模板", and after "新建"
+    // After "从扫描件创建": the designer with the proposals of the scan selected
+    // (OnDesignTemplate when unset).
+    std::function<void(const QString& templateId, const QStringList& select)> OnDesignProposals;
     // "打开选定的模板" of the search window: always a new tab (OnOpenTemplate when unset).
     std::function<void(const QString& templateId)> OnOpenTemplateInNewTab;
     // What the main window knows about its tabs.
@@ -41,6 +45,12 @@ public:
     // The commands, as the toolbar and the menu run them.
     void Find();
     void NewTemplate();
+    // "从扫描件创建": the scan's source and the name asked, then NewFromScanWith.
+    void NewFromScan();
+    // A template recognised from the scan, added under `group` and opened in
+    // the designer with its proposals selected. Errors are shown; nothing is
+    // added when the scan cannot be read or recognised.
+    void NewFromScanWith(const TZqNode* group, const QString& name, bool cheque, const TScanSourceFields& source);
     void DeleteTemplate();
     void TemplateProperties();
     void Import();

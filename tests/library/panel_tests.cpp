@@ -3,6 +3,8 @@
 #include "LibraryFixture.h"
 
 #include "base/AtomicFile.h"
+#include "base/Rounding.h"
+#include "designer/ui/ScanSourceDialog.h"
 #include "library/SampleLibrary.h"
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPanel.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <deque>
 
 namespace {
@@ -433,4 +436,70 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+TEST_F(PanelTest, NewFromScanAddsTheRecognisedTemplateAndOpensItsProposals)
+{
+    // A blank form of two labelled boxes, scanned at 200 dpi.
+    QImage scan(1200, 600, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    {
+        QPainter p(&scan);
+        QFont font(u8("WenQuanYi Micro Hei"));
+        font.setPixelSize(30);
+        p.setFont(font);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawText(QPoint(60, 112), u8("收款人"));
+        p.drawRect(220, 70, 800, 60);
+        p.drawText(QPoint(60, 242), u8("用途"));
+        p.drawRect(220, 200, 800, 60);
+    }
+    scan.setDotsPerMeterX(7874);
+    scan.setDotsPerMeterY(7874);
+    ASSERT_TRUE(scan.save(file(QStringLiteral("scan.png"))));
+    touch(file(QStringLiteral("bad.png")), "\x89PNG\r\n\x1a\n damaged");
+    QString designed;
+    QStringList selected;
+    panel->OnDesignProposals = [&](const QString& id, const QStringList& names) {
+        designed = id;
+        selected = names;
+    };
+    const int files = QDir(folder()).entryList({QStringLiteral("*.tpl")}).size();
+
+    // A damaged scan: said in words, nothing added.
+    select("物流");
+    ask.files = {file(QStringLiteral("bad.png"))};
+    ask.onExec = [&](QDialog& d) {
+        auto& dlg = dynamic_cast<TfrmScanSource&>(d);
+        EXPECT_EQ(dlg.windowTitle(), u8("从扫描件创建"));
+        dlg.accept(); // refused: no name
+        EXPECT_EQ(d.result(), 0);
+        dlg.edtName->setText(u8("托运单"));
+        dlg.edtFile->setText(dlg.BrowseFile().value_or(QString()));
+        dlg.accept();
+        return d.result();
+    };
+    panel->NewFromScan();
+    ASSERT_EQ(ask.log.size(), 2);
+    EXPECT_EQ(ask.log[0], u8("error:请输入模板名称！"));
+    EXPECT_TRUE(ask.log[1].startsWith(u8("error:图片文件已损坏"))) << ask.log[1].toStdString();
+    EXPECT_FALSE(lib->FindByPath(u8("物流/托运单")));
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.tpl")}).size(), files);
+    EXPECT_TRUE(designed.isEmpty());
+
+    // The scan itself: a template in the group, opened with its proposals.
+    ask.log.clear();
+    ask.files = {file(QStringLiteral("scan.png"))};
+    panel->NewFromScan();
+    const TZqNode* node = lib->FindByPath(u8("物流/托运单"));
+    ASSERT_TRUE(node) << ask.log.join(u'\n').toStdString();
+    EXPECT_EQ(designed, node->FileName);
+    TZqTemplate t;
+    t.LoadFromFile(lib->TemplatePath(designed));
+    EXPECT_TRUE(t.HasBkPic());
+    EXPECT_EQ(t.TempWidth, zq::mmToPixels(1200 / 200.0 * 25.4));
+    ASSERT_EQ(t.ItemCount(), 2);
+    ASSERT_EQ(selected.size(), 2);
+    for (const QString& n : selected)
+        EXPECT_NE(t.GetItemByName(n), nullptr) << n.toStdString();
 }
