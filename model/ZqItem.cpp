@@ -10,6 +10,8 @@
 #include "base/NumberText.h"
 #include "base/Rounding.h"
 #include "draw/TextDraw.h"
+#include "platform/Fonts.h"
+#include "platform/RecordingCanvas.h"
 
 using namespace zq;
 
@@ -498,3 +500,19 @@ bool TZQRect::HitTest(QPoint pt, int& code) const
 
 bool TZQRect::PtInFrame(QPoint pt) const { return inRect(GetBounds().adjusted(-5, -5, 5, 5), pt); }
 bool TZQRect::PtInShape(QPoint pt) const { return inRect(GetBounds(), pt); }
+
+QString GlyphProblem(TZqItem& item)
+{
+    RecordingCanvas rc;
+    const QRect everywhere(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);
+    item.Draw(rc, dmPrint, everywhere, 0, 0);
+    for (const RecordingCanvas::Op& op : rc.ops(RecordingCanvas::Kind::Text)) {
+        if (const std::optional<char32_t> c = MissingGlyph(op.state.font, op.text)) {
+            const char32_t ch = *c;
+            return QStringLiteral("“%1”中的字“%2”（U+%3）在字体“%4”及其替代字体中都没有字形，打印出来会是空框")
+                .arg(item.Name(), QString::fromUcs4(&ch, 1), QString::number(ch, 16).toUpper().rightJustified(4, u'0'),
+                     op.state.font.faceName);
+        }
+    }
+    return {};
+}

@@ -288,6 +288,11 @@ protected:
 // (negative sizes select the character height), weight 700 or 100.
 zq::LogFont ItemFont(const QString& face, double size, bool bold, bool italic);
 
+// Why the item's printed content would come out wrong for want of glyphs: the
+// first character it draws (in print mode) that no font of the system can
+// draw, named with the item and the font; empty when every character has one.
+QString GlyphProblem(TZqItem& item);
+
 // The visitor behind CheckRanges, for items and grid cells; `where` names the
 // owner in messages ("“金额”", "“明细”的单元格 B2").
 class TZqRangeCheck : public TZqPropVisitor {

@@ -2,6 +2,7 @@
 
 #include "base/Rounding.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -135,6 +136,21 @@ QFont toQFont(const LogFont& lf)
         f.setStretch(stretch);
     }
     return f;
+}
+
+std::optional<char32_t> MissingGlyph(const LogFont& f, const QString& text)
+{
+    QFont font = toQFont(f);
+    font.setPixelSize(16); // whether a glyph exists does not depend on the size
+    const QFontMetrics fm(font);
+    for (char32_t c : text.toUcs4()) {
+        if (c < 0x20 || QChar::isSpace(c))
+            continue;
+        // Asks the font's whole fallback chain, as drawing does.
+        if (!fm.inFontUcs4(c))
+            return c;
+    }
+    return std::nullopt;
 }
 
 } // namespace zq

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QStringList>
+#include <optional>
 
 namespace zq {
 
@@ -22,6 +23,12 @@ void setFontSubstitutes(const QString& face, const QStringList& substitutes);
 
 // The QFont for a logical font; sizes are in logical units (pixels).
 QFont toQFont(const LogFont& f);
+
+// The first character of the text that neither the font the logical font maps
+// to nor any fallback font of the system can draw (it would come out as an
+// empty box); nullopt when every character has a glyph. Spaces and line
+// breaks need none.
+std::optional<char32_t> MissingGlyph(const LogFont& f, const QString& text);
 
 inline QColor toQColor(Color c)
 {

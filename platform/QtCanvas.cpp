@@ -219,7 +219,7 @@ void QtCanvas::begin(bool smoothImages)
     }
     const CanvasState& s = state();
     if (!m_baseFor || *m_baseFor != s.mapping) {
-        m_base = baseTransform(s.mapping);
+        m_base = baseTransform(s.mapping) * m_page;
         m_baseFor = s.mapping;
     }
     setTransform(m_base);
@@ -249,6 +249,12 @@ void QtCanvas::begin(bool smoothImages)
         m_p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         m_smooth = smooth;
     }
+}
+
+void QtCanvas::setPageTransform(const QTransform& t)
+{
+    m_page = t;
+    m_baseFor.reset();
 }
 
 void QtCanvas::end()

@@ -46,6 +46,10 @@ public:
     // tests hold the fast way against.
     static void setPlainDrawing(bool plain);
 
+    // A transform after the mapping, from the page as drawn to the device: a
+    // landscape page turned onto upright paper. Identity by default.
+    void setPageTransform(const QTransform& t);
+
 private:
     // Brings the painter to the canvas state for one primitive: in the plain
     // way a save and everything applied; otherwise only what changed.
@@ -73,6 +77,7 @@ private:
     // What the painter holds now; empty when not known.
     std::optional<Mapping> m_baseFor;
     QTransform m_base;
+    QTransform m_page;
     std::optional<QTransform> m_transform;
     std::optional<ClipKey> m_clip;
     std::optional<int> m_composition;

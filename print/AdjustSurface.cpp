@@ -9,6 +9,7 @@
 #include "model/ZqGrid.h"
 #include "model/ZqSNEdit.h"
 #include "model/ZqSmallInputs.h"
+#include "platform/RecordingCanvas.h"
 
 #include <algorithm>
 #include <limits>
@@ -366,6 +367,27 @@ QStringList TZqAdjustDoc::Unprintable() const
     return names;
 }
 
+void TZqAdjustDoc::Extent(const TZqItem* it, qint64& left, qint64& top, qint64& right, qint64& bottom)
+{
+    // The stored corners (a line's end points), never the hit-test margin around a line.
+    const qint64 x2 = qint64(it->XPos) + it->Width, y2 = qint64(it->YPos) + it->Height;
+    left = std::min<qint64>(it->XPos, x2);
+    right = std::max<qint64>(it->XPos, x2);
+    top = std::min<qint64>(it->YPos, y2);
+    bottom = std::max<qint64>(it->YPos, y2);
+    if (it->Kind() == itGrid) {
+        // Rows and columns beyond the grid's box are still content that must reach the paper.
+        const auto* g = static_cast<const TZQGridEx*>(it);
+        qint64 cols = 0, rows = 0;
+        for (int w : g->ColWidths)
+            cols += w;
+        for (int h : g->RowHeights)
+            rows += h;
+        right = std::max(right, left + cols);
+        bottom = std::max(bottom, top + rows);
+    }
+}
+
 QStringList TZqAdjustDoc::OutsidePaper(QSize paper, int dx, int dy) const
 {
     QStringList names;
@@ -373,25 +395,42 @@ QStringList TZqAdjustDoc::OutsidePaper(QSize paper, int dx, int dy) const
         const TZqItem* it = m_tpl->Item(i);
         if (!it->PrintSelf || it->NoPrint)
             continue;
-        // The stored corners (a line's end points), never the hit-test margin around a line.
-        const qint64 x2 = qint64(it->XPos) + it->Width, y2 = qint64(it->YPos) + it->Height;
-        qint64 left = std::min<qint64>(it->XPos, x2), right = std::max<qint64>(it->XPos, x2);
-        qint64 top = std::min<qint64>(it->YPos, y2), bottom = std::max<qint64>(it->YPos, y2);
-        if (it->Kind() == itGrid) {
-            // Rows and columns beyond the grid's box are still content that must reach the paper.
-            const auto* g = static_cast<const TZQGridEx*>(it);
-            qint64 cols = 0, rows = 0;
-            for (int w : g->ColWidths)
-                cols += w;
-            for (int h : g->RowHeights)
-                rows += h;
-            right = std::max(right, left + cols);
-            bottom = std::max(bottom, top + rows);
-        }
+        qint64 left, top, right, bottom;
+        Extent(it, left, top, right, bottom);
         if (left + dx < 0 || top + dy < 0 || right + dx > paper.width() || bottom + dy > paper.height())
             names.append(it->Name());
     }
     return names;
+}
+
+std::vector<std::pair<QString, int>> TZqAdjustDoc::InMargins(QSize paper, const QMarginsF& margins, int dx,
+                                                             int dy) const
+{
+    std::vector<std::pair<QString, int>> hits;
+    for (int i = 0; i < m_tpl->ItemCount(); ++i) {
+        TZqItem* it = m_tpl->Item(i);
+        if (!it->PrintSelf || it->NoPrint)
+            continue;
+        // An item that draws nothing (an empty value) leaves the margins blank.
+        RecordingCanvas ink;
+        it->Draw(ink, dmPrint, QRect(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29), 0, 0);
+        if (ink.ops().empty())
+            continue;
+        qint64 left, top, right, bottom;
+        Extent(it, left, top, right, bottom);
+        int edges = 0;
+        if (left + dx < margins.left())
+            edges |= EdgeLeft;
+        if (top + dy < margins.top())
+            edges |= EdgeTop;
+        if (right + dx > paper.width() - margins.right())
+            edges |= EdgeRight;
+        if (bottom + dy > paper.height() - margins.bottom())
+            edges |= EdgeBottom;
+        if (edges)
+            hits.emplace_back(it->Name(), edges);
+    }
+    return hits;
 }
 
 void TZqAdjustDoc::InvalidateItemRect(const QRect& logical, bool)

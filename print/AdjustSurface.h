@@ -7,6 +7,7 @@
 #include "model/ZqTemplate.h"
 #include "platform/Canvas.h"
 
+#include <QMarginsF>
 #include <QRect>
 #include <functional>
 #include <vector>
@@ -88,6 +89,12 @@ public:
     // template pixels once shifted by (dx, dy); a grid counts with all its
     // rows and columns. Empty when everything fits.
     QStringList OutsidePaper(QSize paper, int dx, int dy) const;
+    // The printable items that put something on paper inside the margins the
+    // printer cannot print (template pixels from each edge of a paper of
+    // `paper` pixels) once shifted by (dx, dy), each with the edges it
+    // reaches into. Empty when everything lies within the printable area.
+    enum Edge { EdgeLeft = 1, EdgeTop = 2, EdgeRight = 4, EdgeBottom = 8 };
+    std::vector<std::pair<QString, int>> InMargins(QSize paper, const QMarginsF& margins, int dx, int dy) const;
 
     // Repaint requests of the window (template pixels).
     std::function<void(const QRect&)> OnInvalidate;
@@ -99,6 +106,8 @@ public:
 
 private:
     void Prepare();
+    // An item's extent as printed: its stored corners, a grid with all its rows and columns.
+    static void Extent(const TZqItem* it, qint64& left, qint64& top, qint64& right, qint64& bottom);
     void Repaint(const TZqItem* item);
     std::unique_ptr<TZqTemplate> m_tpl;
     std::vector<TZqItem*> m_sel;

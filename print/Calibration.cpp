@@ -1,17 +1,14 @@
 #include "Calibration.h"
 
+#include <cmath>
+#include <limits>
+#include "PrintJob.h"
 #include "ZqPrinters.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
 #include "base/NumberText.h"
 #include "base/Rounding.h"
-#include "platform/QtCanvas.h"
-
-#include <QPainter>
-#include <QPrinter>
-#include <cmath>
-#include <limits>
 
 using namespace zq;
 
@@ -95,23 +92,25 @@ void DrawCalibrationPage(Canvas& dc, bool landscape)
 
 void PrintCalibrationPage(const QString& printer, bool landscape, const QString& outputFile)
 {
-    std::unique_ptr<QPrinter> dev = ZqPrinter().CreatePrinterDevice(
-        printer, QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-        QStringLiteral("打印机校准测试"), outputFile);
-    QPainter p;
-    if (!p.begin(dev.get()))
-        throw Error(QStringLiteral("无法在打印机“%1”上开始打印").arg(printer));
-    {
-        // The canvas hands the painter back before the page is finished.
-        QtCanvas dc(p);
-        Mapping map;
-        map.windowExt = QSize(794, 1123);
-        map.viewportExt = QSize(roundToInt(dev->logicalDpiX() / 96.0 * 794),
-                                roundToInt(dev->logicalDpiY() / 96.0 * 1123));
-        dc.setMapping(map);
-        DrawCalibrationPage(dc, landscape);
+    TZqPrinter& printers = ZqPrinter();
+    const std::optional<QString> name = printers.FindPrinter(printer);
+    if (!name)
+        throw Error(QStringLiteral("Invalid printer name"));
+    // The printer's own A4 (its name and margins), else plain A4.
+    TZqForm a4;
+    for (const TZqForm& f : printers.FormsOf(*name))
+        if (a4.Name.isEmpty() && f.Size.id() == QPageSize::A4)
+            a4 = f;
+    if (a4.Name.isEmpty()) {
+        a4.Name = QStringLiteral("A4");
+        a4.WidthUm = 210000;
+        a4.HeightUm = 297000;
+        a4.Size = QPageSize(QPageSize::A4);
     }
-    p.end();
+    TZqPrintJob job(*name, a4, landscape, printers.GetOrientationAngle(*name), QStringLiteral("打印机校准测试"),
+                    outputFile);
+    job.Page(794, 1123, [&](Canvas& dc) { DrawCalibrationPage(dc, landscape); });
+    job.Finish();
 }
 
 void SaveCalibration(const Settings& settings, const QString& printer, const QString& portraitLeft,

@@ -3,6 +3,7 @@
 #include "Calibration.h"
 #include "ZqPrinters.h"
 #include "base/Error.h"
+#include "base/NumberText.h"
 #include "base/Rounding.h"
 #include "base/SysError.h"
 #include "model/ZqDate.h"
@@ -15,8 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPainter>
-#include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace zq;
 
@@ -46,13 +47,89 @@ void ApplyCapitalStyles(TZqTemplate& t, int dateStyle, int amountStyle)
     }
 }
 
-void ChooseAutoPaper(const QList<TZqPaperName>& papers, int& code, QString& name)
+namespace {
+
+// Millimetres as a paper's name gives them: one decimal at most.
+QString formatMm(double v)
 {
-    bool a3 = false;
-    for (const TZqPaperName& p : papers)
-        a3 = a3 || p.Name.compare(u"A3", Qt::CaseInsensitive) == 0;
-    code = a3 ? 8 : 9;
-    name = a3 ? QStringLiteral("A3") : QStringLiteral("A4");
+    QString t = formatFixed(v, 1);
+    if (t.endsWith(QStringLiteral(".0")))
+        t.chop(2);
+    return t;
+}
+
+} // namespace
+
+std::optional<TZqForm> ChoosePaper(const QList<TZqForm>& forms, bool customSizes, int tw, int th, int orientation)
+{
+    // The sheet upright: a turned template lies across it.
+    const double mmPerPx = 25.4 / 96;
+    const double w = (orientation == 1 ? tw : th) * mmPerPx, h = (orientation == 1 ? th : tw) * mmPerPx;
+    constexpr double slack = 0.5; // whole template pixels cannot hit a paper's millimetres exactly
+    const TZqForm* best = nullptr;
+    for (const TZqForm& f : forms) {
+        const double fw = f.WidthUm / 1000.0, fh = f.HeightUm / 1000.0;
+        if (std::abs(fw - w) <= slack && std::abs(fh - h) <= slack)
+            return f;
+        const bool holds = fw + slack >= w && fh + slack >= h;
+        if (holds && (!best || qint64(f.WidthUm) * f.HeightUm < qint64(best->WidthUm) * best->HeightUm))
+            best = &f;
+    }
+    if (customSizes && w > 0 && h > 0) {
+        TZqForm custom;
+        custom.Name = QStringLiteral("自定义 %1×%2毫米").arg(formatMm(w), formatMm(h));
+        custom.WidthUm = roundToInt(w * 1000);
+        custom.HeightUm = roundToInt(h * 1000);
+        custom.Size = QPageSize(QSizeF(w, h), QPageSize::Millimeter, custom.Name, QPageSize::ExactMatch);
+        for (const TZqForm& f : forms)
+            custom.Margins = QMarginsF(std::max(custom.Margins.left(), f.Margins.left()),
+                                       std::max(custom.Margins.top(), f.Margins.top()),
+                                       std::max(custom.Margins.right(), f.Margins.right()),
+                                       std::max(custom.Margins.bottom(), f.Margins.bottom()));
+        return custom;
+    }
+    if (best)
+        return *best;
+    return std::nullopt;
+}
+
+QMarginsF PageMargins(const QMarginsF& m, int orientation, int angle)
+{
+    if (orientation == 1)
+        return m;
+    // TurnOntoPaper: at 90 the page's left edge lies on the sheet's bottom and
+    // its top on the sheet's left; at any other angle its left lies on the
+    // sheet's top and its top on the sheet's right.
+    if (angle == 90)
+        return QMarginsF(m.bottom(), m.left(), m.top(), m.right());
+    return QMarginsF(m.top(), m.right(), m.bottom(), m.left());
+}
+
+QString ProposedPdfFile(const TZqBPPrtPara& para, const QDateTime& now)
+{
+    QString name = para.BillName.trimmed();
+    if (name.isEmpty())
+        name = QFileInfo(para.TemplateFileName).completeBaseName();
+    if (name.isEmpty())
+        name = para.DocTitle;
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    QString folder = Settings(para.IniFileName).get(settings::PdfFolder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + u' ' + now.toString(QStringLiteral("yyyy-MM-dd HHmmss"))
+                                 + QStringLiteral(".pdf"));
+}
+
+QString AcceptPdfFile(const TZqBPPrtPara& para, const QString& chosen)
+{
+    QString file = chosen;
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    Settings(para.IniFileName).set(settings::PdfFolder, QFileInfo(file).absolutePath());
+    return file;
 }
 
 QString SchemeProblem(const TZqBPPrtPara& para)
@@ -181,6 +258,7 @@ void TZqPrintSession::Print()
 {
     const Job job = PlanJob();
     m_printedPages = 0;
+    m_result = TZqPrintResult();
     try {
         PrintJob(job);
     } catch (...) {
@@ -205,6 +283,44 @@ QString nameList(const QStringList& names)
 
 } // namespace
 
+TZqForm TZqPrintSession::PlanPaper(const QString& printer)
+{
+    TZqPrinter& printers = ZqPrinter();
+    if (!m_para.AutoPaper) {
+        const std::optional<TZqForm> form = printers.FindForm(printer, m_para.PaperName);
+        if (!form)
+            throw Error(QStringLiteral("打印机“%1”没有纸张“%2”，未打印").arg(printer, m_para.PaperName));
+        return *form;
+    }
+    const TZqTemplate& t = m_surface.Template();
+    const std::optional<TZqForm> form = ChoosePaper(printers.FormsOf(printer), printers.TakesCustomSizes(printer),
+                                                    t.TempWidth, t.TempHeight, m_para.Orientation);
+    if (!form)
+        throw Error(QStringLiteral("打印机“%1”没有能放下这张票据（%2×%3毫米，%4）的纸张，未打印")
+                        .arg(printer, formatMm(t.TempWidth * 25.4 / 96), formatMm(t.TempHeight * 25.4 / 96),
+                             m_para.Orientation == 1 ? QStringLiteral("正向") : QStringLiteral("侧向")));
+    m_para.PaperName = form->Name;
+    m_para.PaperCode = form->Size.windowsId();
+    return *form;
+}
+
+QString TZqPrintSession::ChosenPaper()
+{
+    const std::optional<QString> printer = ZqPrinter().FindPrinter(m_para.PrinterName);
+    if (!printer || !SchemeProblem(m_para).isEmpty())
+        return {};
+    const int orientation = m_para.Orientation;
+    if (orientation == -1)
+        m_para.Orientation = 1; // not chosen yet: the paper an upright bill would take
+    QString name;
+    try {
+        name = PlanPaper(*printer).Name;
+    } catch (const Error&) {
+    }
+    m_para.Orientation = orientation;
+    return name;
+}
+
 TZqPrintSession::Job TZqPrintSession::PlanJob()
 {
     if (m_para.Pages.isEmpty())
@@ -218,32 +334,29 @@ TZqPrintSession::Job TZqPrintSession::PlanJob()
     m_para.PortraitTopMargin = c.PortraitTopMargin;
     m_para.LandscapeLeftMargin = c.LandscapeLeftMargin;
     m_para.LandscapeTopMargin = c.LandscapeTopMargin;
-    if (m_para.AutoPaper)
-        ChooseAutoPaper(ZqPrinter().GetPaperNames(m_para.PrinterName), m_para.PaperCode, m_para.PaperName);
 
     TZqPrinter& printers = ZqPrinter();
     const std::optional<QString> printer = printers.FindPrinter(m_para.PrinterName);
     if (!printer)
         throw Error(QStringLiteral("Invalid printer name"));
-    const std::optional<TZqForm> form = printers.FindForm(*printer, m_para.PaperName);
-    if (!form)
-        throw Error(QStringLiteral("打印机“%1”没有纸张“%2”，未打印").arg(*printer, m_para.PaperName));
+    const TZqForm form = PlanPaper(*printer);
 
     const int tw = m_surface.Template().TempWidth, th = m_surface.Template().TempHeight;
     const int angle = printers.GetOrientationAngle(*printer);
-    const int W = roundToInt(form->WidthUm / 1000.0 * kPixelsPerMm);
-    const int H = roundToInt(form->HeightUm / 1000.0 * kPixelsPerMm);
+    const int W = roundToInt(form.WidthUm / 1000.0 * kPixelsPerMm);
+    const int H = roundToInt(form.HeightUm / 1000.0 * kPixelsPerMm);
     Calibration margins;
     margins.PortraitLeftMargin = m_para.PortraitLeftMargin;
     margins.PortraitTopMargin = m_para.PortraitTopMargin;
     margins.LandscapeLeftMargin = m_para.LandscapeLeftMargin;
     margins.LandscapeTopMargin = m_para.LandscapeTopMargin;
-    Job job{*printer, *form, ComputeOffsets(tw, th, W, H, m_para.Orientation, m_para.FeedPosition, angle, margins)};
+    Job job{*printer, form, ComputeOffsets(tw, th, W, H, m_para.Orientation, m_para.FeedPosition, angle, margins),
+            angle, PageMargins(form.Margins, m_para.Orientation, angle) * kPixelsPerMm};
 
     // Every page is checked before the first is spooled: a refusal leaves no paper half printed.
     const QSize paper = m_para.Orientation == 1 ? QSize(W, H) : QSize(H, W);
     if (PageCount() == 1) {
-        CheckPage(paper, job.off, form->Name);
+        CheckPage(paper, job);
         return job;
     }
     m_format = m_surface.SaveToStream(); // as the run will: the shown page's adjustments apply to every page
@@ -252,7 +365,7 @@ TZqPrintSession::Job TZqPrintSession::PlanJob()
         for (int i = 0; i < PageCount(); ++i) {
             ShowPage(i);
             try {
-                CheckPage(paper, job.off, form->Name);
+                CheckPage(paper, job);
             } catch (const Error& e) {
                 throw Error(QStringLiteral("第 %1 张票据：%2").arg(i + 1).arg(e.message()));
             }
@@ -265,62 +378,55 @@ TZqPrintSession::Job TZqPrintSession::PlanJob()
     return job;
 }
 
-void TZqPrintSession::CheckPage(const QSize& paper, const TZqOffsets& off, const QString& paperName) const
+void TZqPrintSession::CheckPage(const QSize& paper, const Job& job) const
 {
     const QStringList cut = m_surface.Unprintable();
     if (!cut.isEmpty())
         throw Error(QStringLiteral("金额的位数超出了格子数，未打印：%1").arg(nameList(cut)));
-    const QStringList outside = m_surface.OutsidePaper(paper, off.dx, off.dy);
+    const QString& paperName = job.form.Name;
+    const QStringList outside = m_surface.OutsidePaper(paper, job.off.dx, job.off.dy);
     if (!outside.isEmpty())
         throw Error(QStringLiteral("以下项目超出了纸张“%1”的范围（已计入打印方向、进纸位置和打印机校准），未打印：%2")
                         .arg(paperName, nameList(outside)));
+    // What the printer cannot put ink on would be missing from the paper without a word.
+    const auto inMargins = m_surface.InMargins(paper, job.margins, job.off.dx, job.off.dy);
+    if (!inMargins.empty()) {
+        static const char16_t* const edgeNames[] = {u"左边", u"上边", u"右边", u"下边"};
+        const double mm[] = {job.margins.left() / kPixelsPerMm, job.margins.top() / kPixelsPerMm,
+                             job.margins.right() / kPixelsPerMm, job.margins.bottom() / kPixelsPerMm};
+        QStringList named, widths;
+        for (int e = 0; e < 4; ++e)
+            widths << QStringLiteral("%1 %2 毫米").arg(QString::fromUtf16(edgeNames[e]), formatFixed(mm[e], 2));
+        for (const auto& [name, edges] : inMargins) {
+            QStringList at;
+            for (int e = 0; e < 4; ++e)
+                if (edges & (1 << e))
+                    at << QString::fromUtf16(edgeNames[e]);
+            named << QStringLiteral("%1（%2）").arg(name, at.join(u'、'));
+        }
+        throw Error(QStringLiteral(
+                        "以下项目落在打印机“%1”不能打印的纸边内（纸张“%2”，%3；已计入打印方向、进纸位置和打印机校准），"
+                        "打印出来会缺字，未打印：%4")
+                        .arg(job.printer, paperName, widths.join(u'，'), nameList(named)));
+    }
     // A value an item holds but cannot put on paper (a barcode its symbology
-    // cannot encode, a password wider than its boxes, a negative boxed amount).
+    // cannot encode, a password wider than its boxes, a negative boxed amount,
+    // a character no font can draw).
     const TZqTemplate& t = m_surface.Template();
     for (int i = 0; i < t.ItemCount(); ++i)
         if (const QString problem = t.Item(i)->PrintProblem(); !problem.isEmpty())
             throw Error(problem);
+    for (int i = 0; i < t.ItemCount(); ++i)
+        if (const QString problem = GlyphProblem(*t.Item(i)); !problem.isEmpty())
+            throw Error(problem + QStringLiteral("，未打印"));
 }
 
 void TZqPrintSession::PrintJob(const Job& job)
 {
-    TZqPrinter& printers = ZqPrinter();
-    const QString& printer = job.printer;
-    // The PDF file is written aside and renamed into place when complete.
-    const bool toFile = printer == QString::fromUtf16(kPdfTarget);
-    std::unique_ptr<AsideFile> aside;
-    if (toFile) {
-        if (m_para.OutputFile.isEmpty())
-            throw Error(QStringLiteral("没有指定PDF文件名"));
-        aside = std::make_unique<AsideFile>(m_para.OutputFile);
-    }
-    const QString folder = toFile ? QFileInfo(m_para.OutputFile).absolutePath() : QString();
-    // What stopped the job: for the file target the disk's own reason when one is seen.
-    auto failure = [&](const QString& spooler) {
-        if (!toFile)
-            return Error(spooler);
-        return Error(QStringLiteral("无法写入文件“%1”：%2")
-                         .arg(QDir::toNativeSeparators(m_para.OutputFile), writeFailureReason(folder, spooler)));
-    };
-    std::unique_ptr<QPrinter> dev = printers.CreatePrinterDevice(
-        printer, job.form.Size, m_para.Orientation == 1 ? QPageLayout::Portrait : QPageLayout::Landscape,
-        m_para.DocTitle, aside ? aside->path() : QString());
-    QPainter p;
-    if (!p.begin(dev.get()))
-        throw failure(QStringLiteral("无法在打印机“%1”上开始打印").arg(printer));
-    bool first = true;
+    TZqPrintJob out(job.printer, job.form, m_para.Orientation != 1, job.angle, m_para.DocTitle, m_para.OutputFile);
+    const int tw = m_surface.Template().TempWidth, th = m_surface.Template().TempHeight;
     auto printPage = [&] {
-        if (!first && !dev->newPage())
-            throw failure(QStringLiteral("打印机“%1”无法换页").arg(printer));
-        first = false;
-        QtCanvas dc(p);
-        Mapping map;
-        const int w = m_surface.Template().TempWidth, h = m_surface.Template().TempHeight;
-        map.windowExt = QSize(std::max(1, w), std::max(1, h));
-        map.viewportExt = QSize(std::max(1, roundToInt(dev->logicalDpiX() / 96.0 * w)),
-                                std::max(1, roundToInt(dev->logicalDpiY() / 96.0 * h)));
-        dc.setMapping(map);
-        m_surface.PrintTo(dc, job.off.dx, job.off.dy, false);
+        out.Page(tw, th, [&](Canvas& dc) { m_surface.PrintTo(dc, job.off.dx, job.off.dy, false); });
     };
     // Whether to go on after the page: the hook may stop the run.
     const int total = m_para.Copies * PageCount();
@@ -328,41 +434,20 @@ void TZqPrintSession::PrintJob(const Job& job)
         m_printedPages = copy > 0 ? PageCount() : i + 1;
         return !OnPagePrinted || OnPagePrinted(copy * PageCount() + i + 1, total);
     };
-    try {
-        bool stopped = false;
-        for (int copy = 0; copy < m_para.Copies && !stopped; ++copy) {
-            if (PageCount() > 1) {
-                for (int i = 0; i < PageCount() && !stopped; ++i) {
-                    ShowPage(i);
-                    printPage();
-                    stopped = !goOn(copy, i);
-                }
-            } else {
+    bool stopped = false;
+    for (int copy = 0; copy < m_para.Copies && !stopped; ++copy) {
+        if (PageCount() > 1) {
+            for (int i = 0; i < PageCount() && !stopped; ++i) {
+                ShowPage(i);
                 printPage();
-                stopped = !goOn(copy, 0);
+                stopped = !goOn(copy, i);
             }
+        } else {
+            printPage();
+            stopped = !goOn(copy, 0);
         }
-    } catch (...) {
-        dev->abort();
-        p.end();
-        throw;
     }
-    if (!p.end() || dev->printerState() == QPrinter::Error)
-        throw failure(QStringLiteral("打印机“%1”未能接收打印任务").arg(printer));
-    if (toFile) {
-        // The PDF writer does not report failed writes: a file without its
-        // trailer was cut short (a full disk, a vanished medium).
-        QFile f(aside->path());
-        bool whole = f.open(QIODevice::ReadOnly) && f.size() > 0;
-        if (whole) {
-            f.seek(std::max<qint64>(0, f.size() - 64));
-            whole = f.read(64).contains("%%EOF");
-        }
-        f.close();
-        if (!whole)
-            throw failure(QStringLiteral("文件没有写完整"));
-        aside->commit();
-    }
+    m_result = out.Finish();
 }
 
 } // namespace zqp

@@ -7,9 +7,11 @@
 // each axis. The print window and zqbp-batch both drive it.
 #include "AdjustSurface.h"
 #include "Calibration.h"
+#include "PrintJob.h"
 #include "ZqPrinters.h"
 #include "model/ZqTemplate.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -36,14 +38,34 @@ struct TZqBPPrtPara {
     int DateStyle = 0;
     int AmountStyle = 0;
     QString OutputFile; // the PDF target's file
+    QString BillName;   // what the bill is called (its library name); the PDF file is named after it
 };
+
+// The file the PDF target proposes: "<bill name> <yyyy-MM-dd HHmmss>.pdf" in
+// the folder it last wrote to (kept in the settings file), else the user's
+// documents folder. The bill name falls back on the template's file name;
+// characters a file name cannot hold become "_".
+QString ProposedPdfFile(const TZqBPPrtPara& para, const QDateTime& now);
+// The name the user chose with ".pdf" added unless it ends so (any case);
+// its folder is remembered for the next proposal.
+QString AcceptPdfFile(const TZqBPPrtPara& para, const QString& chosen);
 
 // The capital styles chosen for the bill: cheque date formats and the four
 // "人民币" amount-in-words styles.
 void ApplyCapitalStyles(TZqTemplate& t, int dateStyle, int amountStyle);
 
-// Automatic paper: A3 when the printer offers it (any letter case), else A4.
-void ChooseAutoPaper(const QList<TZqPaperName>& papers, int& code, QString& name);
+// Automatic paper for a template of tw x th template pixels printed upright
+// (orientation 1) or turned (any other): a listed paper of the template's own
+// size (within half a millimetre); else, where the printer takes custom sizes,
+// a paper of exactly the template's size; else the smallest listed paper that
+// holds it, the earlier listed of two the same size. nullopt when no paper
+// holds it. A custom paper takes the widest margins the printer lists.
+std::optional<TZqForm> ChoosePaper(const QList<TZqForm>& forms, bool customSizes, int tw, int th, int orientation);
+
+// The margins a printer cannot print, from the edges of the page as it is
+// drawn: the upright sheet's own for portrait (orientation 1); for landscape
+// turned as TurnOntoPaper turns the page for the driver's angle.
+QMarginsF PageMargins(const QMarginsF& upright, int orientation, int angle);
 
 // The print scheme's direction and feed edge out of their ranges, naming the
 // setting; empty when both are valid or not chosen yet (-1).
@@ -98,17 +120,28 @@ public:
     std::function<bool(int done, int total)> OnPagePrinted;
     // How many pages of the list the last Print put on paper.
     int PrintedPages() const { return m_printedPages; }
+    // Where the last Print's sheets went (printer and job, or the file).
+    const TZqPrintResult& LastResult() const { return m_result; }
+    // The paper the run would take now: the scheme's, or the one chosen
+    // automatically for the template ("A4", "A3", "自定义 240×80毫米"); empty
+    // when there is none.
+    QString ChosenPaper();
 
 private:
     struct Job {
         QString printer;
         TZqForm form;
         TZqOffsets off;
+        int angle = 90;
+        QMarginsF margins; // template pixels from the edges of the page as drawn
     };
+    // The paper of the run; zq::Error when the printer has none for the bill.
+    TZqForm PlanPaper(const QString& printer);
     // The checks of PrintProblem; throws zq::Error with the first refusal.
     Job PlanJob();
-    void CheckPage(const QSize& paper, const TZqOffsets& off, const QString& paperName) const;
+    void CheckPage(const QSize& paper, const Job& job) const;
     void PrintJob(const Job& job);
+    TZqPrintResult m_result;
     TZqBPPrtPara& m_para;
     QByteArray m_blank; // the bill with its capital styles, before any values
     TZqAdjustDoc m_surface;

@@ -18,11 +18,29 @@ namespace zqp {
 // The printer that writes a PDF file instead of paper.
 inline constexpr char16_t kPdfTarget[] = u"PDF文件";
 
+// Qt's PDF writer sizes a page in whole points (A4 becomes 595 x 842) and
+// anchors the drawing at that page's top. This writes `to` as `from` with
+// every page given the paper's exact size in points (a landscape page keeps
+// its turn) and the drawing where it was from the top-left corner, so a
+// spooler has nothing to centre or scale. zq::Error when `from` cannot be read
+// or `to` written.
+void SetExactPageSize(const QString& from, const QString& to, QSizeF points);
+
 // One form (paper size) as the printing system reports it.
 struct TZqForm {
     QString Name;
     int WidthUm = 0, HeightUm = 0; // thousandths of a millimetre
     QPageSize Size;                // what a device is opened with
+    // What the printer cannot print along each edge of the upright sheet, in
+    // millimetres (its hardware margins; 0 for a borderless paper).
+    QMarginsF Margins;
+    // The page size the printer's description gives the paper, in points,
+    // where it says (a queue may round A4 to 595 x 842); empty: the size above.
+    QSizeF Points;
+    QSizeF ExactPoints() const
+    {
+        return Points.isEmpty() ? QSizeF(WidthUm / 25400.0 * 72, HeightUm / 25400.0 * 72) : Points;
+    }
 };
 
 struct TZqPaperName {
@@ -43,6 +61,8 @@ public:
     virtual QList<int> PaperCodes(const QString& printer) = 0;
     // 90 or 270: the angle by which portrait is turned to give landscape; 0 none.
     virtual int OrientationAngle(const QString& printer) = 0;
+    // Whether the printer takes a paper of any size within its range.
+    virtual bool CustomSizes(const QString& printer) = 0;
 };
 
 // The spooler's printers through QtPrintSupport.
@@ -70,16 +90,25 @@ public:
     // counts of names and codes differ.
     QList<TZqPaperName> GetPaperNames(const QString& printer);
     int GetOrientationAngle(const QString& printer);
+    bool TakesCustomSizes(const QString& printer);
+    static bool IsPdfTarget(const QString& printer);
 
-    // A device opened on a listed printer (error "Invalid printer name"
-    // otherwise) with its origin at the paper's corner; the PDF target writes
-    // `outputFile`. The caller owns it and ends the job by ending its painter.
+    // A device that writes the pages of a listed printer (error "Invalid
+    // printer name" otherwise) as a PDF file, `outputFile`: the PDF target's
+    // file, or the job a queue is given by SubmitJob. Its origin is the
+    // paper's corner. The caller owns it and ends the job by ending its painter.
     std::unique_ptr<QPrinter> CreatePrinterDevice(const QString& printer, const QPageSize& paper,
                                                   QPageLayout::Orientation orientation, const QString& docName,
                                                   const QString& outputFile);
+    // Hands a finished PDF to a queue of the spooler, on the form's paper,
+    // printed as it stands (no scaling, no turning); the spooler's job id.
+    // Errors (zq::Error) carry the spooler's reason.
+    int SubmitJob(const QString& printer, const QString& pdfFile, const QString& docName, const TZqForm& form);
+
+    // Every form of the printer in the system's enumeration order.
+    QList<TZqForm> FormsOf(const QString& printer);
 
 private:
-    QList<TZqForm> FormsOf(const QString& printer);
     std::unique_ptr<TZqPrinterSource> m_source;
     std::optional<QStringList> m_printers;
 };

@@ -41,6 +41,10 @@ PACKAGES=(
   # the package on a clean Debian 12 (scripts/package-test.sh): the root, the
   # checks of the desktop entry, the AppStream metadata and the package, fc-query
   mmdebstrap lintian desktop-file-utils appstream fontconfig
+  # driverless test printers (scripts/ipp-printers.sh) and the private bus ippeveprinter insists on
+  cups-ipp-utils dbus-daemon
+  # jobs handed to the spooler, PDF pages given their exact size
+  libcups2-dev libqpdf-dev
 )
 
 missing=()

@@ -23,11 +23,19 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   as_pg() { "$@"; }
 fi
-stop_cluster() {
+# Driverless raster printers on loopback ports for the raster tests, ended
+# afterwards with the cluster.
+IPPTMP=$(mktemp -d /tmp/zqbp-ipp.XXXXXX)
+IPPSCRIPT="$PWD/scripts/ipp-printers.sh"
+cleanup() {
+  bash "$IPPSCRIPT" stop "$IPPTMP" >/dev/null 2>&1 || true
+  rm -rf "$IPPTMP"
   as_pg "$PGBIN/pg_ctl" -D "$PGTMP/data" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$PGTMP"
 }
-trap stop_cluster EXIT
+trap cleanup EXIT
+bash "$IPPSCRIPT" start "$IPPTMP"
+export ZQBP_IPP_DIR="$IPPTMP"
 as_pg "$PGBIN/initdb" -D "$PGTMP/data" -E UTF8 --locale=C.UTF-8 --auth=trust -U postgres --no-sync >"$PGTMP/initdb.log"
 # Throwaway data: no syncing to disk.
 as_pg "$PGBIN/pg_ctl" -D "$PGTMP/data" -l "$PGTMP/server.log" -w -o \

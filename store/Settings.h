@@ -55,6 +55,8 @@ inline constexpr IntSetting AmountStyle{u"大写格式", u"金额", 0};
 // Printer made current at start-up; the user preselected in the login.
 inline constexpr TextSetting RecentlyPrinter{u"RecentlyPrinter", u"Name", u""};
 inline constexpr TextSetting LastUser{u"User", u"Name", u""};
+// The folder the PDF target last wrote to.
+inline constexpr TextSetting PdfFolder{u"PDF", u"Folder", u""};
 // [Authorized]: rights of ordinary users and the login options.
 inline constexpr TextSetting DeignTmpl{u"Authorized", u"DeignTmpl", kOnlyAdmin};
 inline constexpr TextSetting BrowsePrtRec{u"Authorized", u"BrowsePrtRec", kOnlyAdmin};

@@ -481,6 +481,18 @@ void TZqBPInput::PaintPage(QPainter& p, const QRect& dev)
             continue;
         zq::CanvasSaver keep(dc);
         it->Draw(dc, dmInput, paint, 0, 0);
+        // What would print as empty boxes is marked where it is typed; the
+        // tooltip says which character (the print run refuses it).
+        if (!GlyphProblem(*it).isEmpty()) {
+            zq::Pen warn;
+            warn.color = zq::kRed;
+            warn.width = 2;
+            warn.style = zq::Pen::Style::Dash;
+            dc.setPen(warn);
+            const QRect r = it->GetBounds().normalized();
+            dc.drawPolyline(
+                {r.topLeft(), {r.right(), r.top()}, {r.right(), r.bottom()}, {r.left(), r.bottom()}, r.topLeft()});
+        }
     }
     if (t.BkPic().isNull()) {
         zq::Pen pen;
@@ -502,8 +514,11 @@ bool TZqBPInput::viewportEvent(QEvent* e)
             const QPoint lp = m_geo.ToLogical(he->pos());
             for (int i = 0; i < m_tpl->ItemCount(); ++i) {
                 TZqItem* it = m_tpl->Item(i);
-                if (it->PtInShape(lp) && !it->Hint.isEmpty()) {
-                    QToolTip::showText(he->globalPos(), it->Hint, viewport());
+                if (!it->PtInShape(lp))
+                    continue;
+                const QString glyphs = GlyphProblem(*it);
+                if (!glyphs.isEmpty() || !it->Hint.isEmpty()) {
+                    QToolTip::showText(he->globalPos(), glyphs.isEmpty() ? it->Hint : glyphs, viewport());
                     return true;
                 }
             }

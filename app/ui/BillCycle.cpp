@@ -323,6 +323,7 @@ void TfrmMain::PrintActive()
         zqp::TZqBPPrtPara para;
         para.IniFileName = Settings().fileName();
         para.TemplateFileName = bill->FileName;
+        para.BillName = bill->Node.Name;
         para.FormatFileName = companionFile(bill->FileName, QStringLiteral(".sch"));
         para.Pages = {t.GetItemValues()};
         para.DateStyle = DateStyle;

@@ -1,6 +1,8 @@
 #include "PrintWindows.h"
 
 #include "ZqAdjust.h"
+#include "base/Clock.h"
+#include "base/DateSerial.h"
 #include "base/NumberText.h"
 #include "print/Calibration.h"
 #include "print/PrintSettings.h"
@@ -157,7 +159,7 @@ TfrmZqBPPrtSet::TfrmZqBPPrtSet(TZqBPPrtPara& para, QWidget* parent) : QDialog(pa
             fillForms();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [=, &para] {
+    connect(buttons, &QDialogButtonBox::accepted, this, [=, this, &para] {
         TZqPrtSetChoice ch;
         ch.Printer = cmbPrinter->currentIndex() >= 0 ? cmbPrinter->currentText() : QString();
         ch.Paper = rbtnAutoSel->isChecked() ? 0 : rbtnCustom->isChecked() ? 1 : -1;
@@ -383,6 +385,12 @@ TfrmZqPrt::TfrmZqPrt(TZqBPPrtPara& para, QWidget* parent) : QDialog(parent), m_s
         "☆9.<span style='color:blue'>点这里全面学习调整方法</span></td></tr></table>"));
     lay->addWidget(hints);
 
+    // Where the pages will go and on what paper, before anything is printed.
+    m_scheme = new QLabel(this);
+    m_scheme->setTextFormat(Qt::PlainText);
+    m_scheme->setContentsMargins(6, 2, 6, 2);
+    lay->addWidget(m_scheme);
+
     m_adjust = new TZqAdjust(m_session.Surface(), this);
     lay->addWidget(m_adjust, 1);
 
@@ -476,8 +484,11 @@ TfrmZqPrt::TfrmZqPrt(TZqBPPrtPara& para, QWidget* parent) : QDialog(parent), m_s
     m_copies->setRange(1, 100);
     m_copies->setValue(1);
     bar->addWidget(m_copies);
-    connect(bar->addAction(QStringLiteral("设置打印机")), &QAction::triggered, this,
-            [this] { TfrmZqBPPrtSet(m_session.Para(), this).exec(); });
+    connect(bar->addAction(QStringLiteral("设置打印机")), &QAction::triggered, this, [this] {
+        if (TfrmZqBPPrtSet(m_session.Para(), this).exec() == QDialog::Accepted)
+            m_proposed = false;
+        ShowScheme();
+    });
     connect(bar->addAction(QStringLiteral("打印票据")), &QAction::triggered, this, [this] { PrintClick(); });
     connect(bar->addAction(QStringLiteral("关闭")), &QAction::triggered, this, &QDialog::reject);
     resize(1100, 760);
@@ -493,6 +504,8 @@ bool TfrmZqPrt::Prepare()
         fail(this, QString::fromUtf8(e.what()));
         return false;
     }
+    m_proposed = ProposeDefaults(m_session.Para());
+    ShowScheme();
     ShowCurrentPage();
     const bool many = m_session.PageCount() > 1;
     m_prior->setVisible(many);
@@ -501,6 +514,16 @@ bool TfrmZqPrt::Prepare()
 }
 
 void TfrmZqPrt::ShowCurrentPage() { m_adjust->Reloaded(); }
+
+QString TfrmZqPrt::SchemeText() const { return m_scheme->text(); }
+
+void TfrmZqPrt::ShowScheme()
+{
+    QString text = QStringLiteral("将打印到：") + SchemeSummary(m_session);
+    if (m_proposed)
+        text += QStringLiteral("　（首次打印的默认设置，点“打印票据”时请确认）");
+    m_scheme->setText(text);
+}
 
 bool TfrmZqPrt::Execute()
 {
@@ -528,8 +551,13 @@ void TfrmZqPrt::Move(int direction)
 void TfrmZqPrt::PrintClick()
 {
     TZqBPPrtPara& para = m_session.Para();
-    if (m_session.NeedsSettings() && TfrmZqBPPrtSet(para, this).exec() != QDialog::Accepted)
+    // A first print shows its proposed defaults once to confirm them.
+    if ((m_proposed || m_session.NeedsSettings()) && TfrmZqBPPrtSet(para, this).exec() != QDialog::Accepted) {
+        ShowScheme();
         return;
+    }
+    m_proposed = false;
+    ShowScheme();
     para.Copies = m_copies->value();
     // What cannot print right is said before any question and before a page is spooled.
     QString problem;
@@ -549,17 +577,20 @@ void TfrmZqPrt::PrintClick()
                != QMessageBox::Yes)
         return;
     if (para.PrinterName == QString::fromUtf16(kPdfTarget)) {
-        // The file target asks where the pages go.
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("打印到PDF文件"), para.OutputFile,
-                                                          QStringLiteral("PDF (*.pdf)"));
+        // The file target asks where the pages go, proposing a name.
+        const QString proposed = ProposedPdfFile(para, zq::serialToDateTime(zq::clock().now()));
+        const QString file = AskPdfFile ? AskPdfFile(proposed)
+                                        : QFileDialog::getSaveFileName(this, QStringLiteral("打印到PDF文件"), proposed,
+                                                                       QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
             return;
-        para.OutputFile = file;
+        para.OutputFile = AcceptPdfFile(para, file);
     }
     m_session.OnPrintFinish = OnPrintFinish;
     try {
         m_session.Print();
         m_adjust->Reloaded();
+        m_scheme->setText(m_session.LastResult().Summary());
     } catch (const std::exception& e) {
         fail(this, zqv::LeadAndReason(QStringLiteral("出现错误！"), QString::fromUtf8(e.what())));
     }
@@ -577,6 +608,7 @@ bool TZqBPPrint::Print(const QString& iniFileName, const QString& templateFileNa
     para.Pages = pages;
     para.DateStyle = dateStyle;
     para.AmountStyle = amountStyle;
+    para.BillName = BillName;
     TfrmZqPrt w(para, parent);
     w.OnPrintFinish = OnPrintFinish;
     return w.Execute();

@@ -57,9 +57,17 @@ public:
     zqp::TZqPrintSession& Session() { return m_session; }
     TZqAdjust* Surface() const { return m_adjust; }
     std::function<void(const QList<zqp::TZqPage>&)> OnPrintFinish;
+    // The PDF target's question: the file to write, starting from the one
+    // proposed; empty when the user cancels. A save dialog by default.
+    std::function<QString(const QString& proposed)> AskPdfFile;
+    // The line that says where and on what the run will print.
+    QString SchemeText() const;
 
 private:
     void ShowCurrentPage();
+    void ShowScheme();
+    bool m_proposed = false; // the defaults of a first print, not confirmed yet
+    class QLabel* m_scheme = nullptr;
     void Move(int direction);
     void PrintClick();
     zqp::TZqPrintSession m_session;
@@ -78,5 +86,7 @@ public:
     std::function<void(const QList<zqp::TZqPage>&)> OnPrintFinish;
     bool Print(const QString& iniFileName, const QString& templateFileName, const QString& formatFileName,
                const QList<zqp::TZqPage>& pages, int dateStyle, int amountStyle, QWidget* parent = nullptr);
+    // What the bill is called; the PDF target names its file after it.
+    QString BillName;
     void Calibrate(const QString& iniFileName, QWidget* parent = nullptr);
 };

@@ -275,7 +275,44 @@ TEST_F(E2E, CopiesAreCollatedAndLandscapeTurnsThePage)
     turned.Print();
     QByteArray info;
     EXPECT_EQ(run(QStringLiteral("pdfinfo"), {para.OutputFile}, &info), QString());
-    EXPECT_TRUE(info.contains("842 x 595")) << info.toStdString();
+    // Turned, and A4's exact size, not Qt's whole points (595 x 842).
+    EXPECT_TRUE(info.contains("841.89 x 595.276 pts (A4)")) << info.toStdString();
+}
+
+TEST_F(E2E, ACheckOnAPrinterThatTakesAnySizeGetsAPageOfItsOwnSize)
+{
+    // A 240 x 80 mm cheque, automatic paper: the PDF target takes any size.
+    const QString printer = QString::fromUtf16(kPdfTarget);
+    scheme(printer);
+    Settings s(para.IniFileName);
+    PrintScheme p = s.printScheme();
+    p.AutoPaper = true;
+    s.setPrintScheme(p);
+    TZqTemplate cheque;
+    cheque.TempWidth = mmToPixels(240);
+    cheque.TempHeight = mmToPixels(80);
+    auto* l = addItem<TZqLabel>(cheque, itLabel, QStringLiteral("Payee"), 40, 40, 200, 30);
+    l->Caption = QStringLiteral("PAYEE");
+    l->PrintSelf = 1;
+    cheque.SaveToFile(para.TemplateFileName);
+    para.Pages = {cheque.GetItemValues()};
+    TZqPrintSession session(para);
+    session.Prepare();
+    para.OutputFile = dir.filePath(QStringLiteral("cheque.pdf"));
+    session.Print();
+    EXPECT_EQ(session.LastResult().Summary(),
+              QStringLiteral("已打印 1 页到文件“%1”").arg(QDir::toNativeSeparators(para.OutputFile)));
+    QByteArray info;
+    EXPECT_EQ(run(QStringLiteral("pdfinfo"), {para.OutputFile}, &info), QString());
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    const auto m = size.match(QString::fromUtf8(info));
+    ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 907 / 96.0 * 72, 0.01); // the template's 907 x 302 pixels
+    EXPECT_NEAR(m.captured(2).toDouble(), 302 / 96.0 * 72, 0.01);
+    // Where the value lands from the paper's corner (calibration -9, +8 pixels, no spare width to centre in).
+    const zqtest::PlaceReport places = zqtest::checkPlaces(para.OutputFile, session.Surface(), -9, 8, dir.path());
+    EXPECT_TRUE(places.problems.isEmpty()) << places.problems.join(u'\n').toStdString();
+    EXPECT_FALSE(places.texts.empty());
 }
 
 int main(int argc, char** argv)

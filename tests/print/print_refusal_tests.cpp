@@ -314,10 +314,15 @@ class LetterPrinter : public TZqPrinterSource {
 public:
     QStringList PrinterNames() override { return {QStringLiteral("Dots")}; }
     QString DefaultPrinterName() override { return {}; }
-    QList<TZqForm> Forms(const QString&) override { return {TZqForm{QStringLiteral("Letter"), 215900, 279400, {}}}; }
+    QList<TZqForm> Forms(const QString&) override
+    {
+        return {TZqForm{QStringLiteral("Letter"), 215900, 279400, {}, {}, {}}};
+    }
     QStringList PaperNames(const QString&) override { return {QStringLiteral("Letter")}; }
     QList<int> PaperCodes(const QString&) override { return {1}; }
     int OrientationAngle(const QString&) override { return 90; }
+    bool custom = false;
+    bool CustomSizes(const QString&) override { return custom; }
 };
 } // namespace
 

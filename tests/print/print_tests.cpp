@@ -7,6 +7,7 @@
 #include "base/DateSerial.h"
 #include "base/Error.h"
 #include "base/IniFile.h"
+#include "base/Rounding.h"
 #include "model/ZqEdit.h"
 #include "platform/RecordingCanvas.h"
 #include "print/AdjustSurface.h"
@@ -16,10 +17,13 @@
 #include "print/ZqPrinters.h"
 #include "store/Settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMap>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <climits>
@@ -45,9 +49,11 @@ public:
     QStringList PaperNames(const QString&) override { return paperNames; }
     QList<int> PaperCodes(const QString&) override { return paperCodes; }
     int OrientationAngle(const QString&) override { return angle; }
+    bool custom = false;
+    bool CustomSizes(const QString&) override { return custom; }
 };
 
-TZqForm form(const char16_t* name, int wum, int hum) { return TZqForm{QString::fromUtf16(name), wum, hum, {}}; }
+TZqForm form(const char16_t* name, int wum, int hum) { return TZqForm{QString::fromUtf16(name), wum, hum, {}, {}, {}}; }
 
 struct PrinterTest : ::testing::Test {
     FakeSource* src = nullptr;
@@ -104,16 +110,80 @@ TEST_F(PrinterTest, FormsAndPapers)
     EXPECT_EQ(p->GetOrientationAngle(pdf), 90);
 }
 
-TEST(AutoPaper, A3InAnyCaseElseA4)
+TEST(AutoPaper, TheBillsOwnSizeElseTheSmallestPaperThatHoldsIt)
 {
-    int code = 0;
-    QString name;
-    ChooseAutoPaper({{QStringLiteral("Letter"), 1}, {QStringLiteral("a3"), 8}}, code, name);
-    EXPECT_EQ(code, 8);
-    EXPECT_EQ(name, QStringLiteral("A3"));
-    ChooseAutoPaper({{QStringLiteral("A4"), 9}}, code, name);
-    EXPECT_EQ(code, 9);
-    EXPECT_EQ(name, QStringLiteral("A4"));
+    TZqForm a3 = form(u"A3", 297000, 420000), a4 = form(u"A4", 210000, 297000), a5 = form(u"A5", 148000, 210000),
+            dl = form(u"DL", 110000, 220000), a4again = form(u"A4 plain", 210000, 297000);
+    a4.Margins = QMarginsF(4.23, 4.23, 4.23, 6.35);
+    const QList<TZqForm> listed{a3, a4, a5, dl, a4again};
+    const int chequeW = mmToPixels(240), chequeH = mmToPixels(80); // 907 x 302 pixels, 239.98 x 79.9 mm
+    const struct {
+        const char* what;
+        int tw, th, orientation;
+        bool custom;
+        const char16_t* paper; // nullptr: none holds it
+    } cases[] = {
+        {"cheque upright, custom sizes: its own size", chequeW, chequeH, 1, true, u"自定义 240×79.9毫米"},
+        {"cheque upright, fixed list: the smallest that is wide enough", chequeW, chequeH, 1, false, u"A3"},
+        {"cheque turned, fixed list: A4 across", chequeW, chequeH, 2, false, u"A4"},
+        {"an A4 bill keeps A4 even where any size goes", 794, 1123, 1, true, u"A4"},
+        {"an A4 bill turned lies on A4 across", 1123, 794, 2, false, u"A4"},
+        {"a small slip takes the smallest paper; same size: the earlier listed", mmToPixels(100), mmToPixels(200), 1,
+         false, u"DL"},
+        {"nothing holds a sheet larger than A3", mmToPixels(300), mmToPixels(430), 1, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<TZqForm> got = ChoosePaper(listed, c.custom, c.tw, c.th, c.orientation);
+        if (!c.paper) {
+            EXPECT_FALSE(got) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(got) << c.what;
+        EXPECT_EQ(got->Name, QString::fromUtf16(c.paper)) << c.what;
+    }
+    // A custom paper is the bill's size in the page's turn and takes the widest margins listed.
+    const TZqForm custom = *ChoosePaper(listed, true, chequeW, chequeH, 2);
+    EXPECT_NEAR(custom.WidthUm, 79904, 1);
+    EXPECT_NEAR(custom.HeightUm, 239977, 1);
+    EXPECT_EQ(custom.Margins, QMarginsF(4.23, 4.23, 4.23, 6.35));
+    EXPECT_EQ(custom.Size.windowsId(), 256); // DMPAPER_USER
+}
+
+TEST(PdfTarget, ProposesTheBillsNameAndTimeAndAddsTheSuffix)
+{
+    QTemporaryDir dir;
+    TZqBPPrtPara para;
+    para.IniFileName = dir.filePath(QStringLiteral("config.ini"));
+    para.TemplateFileName = dir.filePath(QStringLiteral("1042.tpl"));
+    const QDateTime now(QDate(2026, 12, 13), QTime(15, 4, 5));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Nothing remembered yet: the documents folder (or home), the bill's library name.
+    para.BillName = QStringLiteral("转账支票/工行");
+    const QString first = ProposedPdfFile(para, now);
+    EXPECT_TRUE(QFileInfo(first).fileName() == QStringLiteral("转账支票_工行 2026-12-13 150405.pdf"))
+        << first.toStdString();
+    EXPECT_TRUE(QFileInfo(documents).isDir() ? first.startsWith(documents) : first.startsWith(QDir::homePath()));
+    para.BillName.clear();
+    EXPECT_EQ(QFileInfo(ProposedPdfFile(para, now)).fileName(), QStringLiteral("1042 2026-12-13 150405.pdf"));
+    // The name chosen gets its suffix; its folder is proposed next time.
+    EXPECT_EQ(AcceptPdfFile(para, dir.filePath(QStringLiteral("账单"))), dir.filePath(QStringLiteral("账单.pdf")));
+    EXPECT_EQ(AcceptPdfFile(para, dir.filePath(QStringLiteral("账单.PDF"))), dir.filePath(QStringLiteral("账单.PDF")));
+    EXPECT_EQ(QFileInfo(ProposedPdfFile(para, now)).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+}
+
+TEST(PrintableArea, MarginsTurnWithTheLandscapePage)
+{
+    const QMarginsF upright(1, 2, 3, 4); // left, top, right, bottom of the sheet
+    EXPECT_EQ(PageMargins(upright, 1, 90), upright);
+    // At 90 the page's left edge lies on the sheet's bottom, its top on the sheet's left.
+    EXPECT_EQ(PageMargins(upright, 2, 90), QMarginsF(4, 1, 2, 3));
+    EXPECT_EQ(PageMargins(upright, 2, 270), QMarginsF(2, 3, 4, 1));
+    // The same turn as the pages get: corners of a 200 x 100 landscape page on a 100 x 200 sheet.
+    const QTransform t90 = TurnOntoPaper(90, 100, 200), t270 = TurnOntoPaper(270, 100, 200);
+    EXPECT_EQ(t90.map(QPointF(0, 0)), QPointF(0, 200));     // top-left: the sheet's bottom-left
+    EXPECT_EQ(t90.map(QPointF(200, 100)), QPointF(100, 0)); // bottom-right: the sheet's top-right
+    EXPECT_EQ(t270.map(QPointF(0, 0)), QPointF(100, 0));    // top-left: the sheet's top-right
+    EXPECT_EQ(t270.map(QPointF(200, 100)), QPointF(0, 200));
 }
 
 // ---------------------------------------------------------------- offsets
@@ -633,24 +703,42 @@ TEST(CapitalStyles, OverrideChequeFormats)
 
 TEST(PrintSettings, ChecksStoresAndRefillsForms)
 {
-    auto src = std::make_unique<FakeSource>();
+    auto owned = std::make_unique<FakeSource>();
+    FakeSource* src = owned.get();
     src->def.clear();
     src->formsBy[QStringLiteral("Office Laser")] = {form(u"A4", 210000, 297000), form(u"A3", 297000, 420000)};
     src->formsBy[QStringLiteral("Dot Matrix")] = {form(u"241x280", 241000, 280000), form(u"A4", 210000, 297000)};
-    SetZqPrinterSource(std::move(src));
+    SetZqPrinterSource(std::move(owned));
     QTemporaryDir dir;
     TZqBPPrtPara para;
     para.IniFileName = dir.filePath(QStringLiteral("config.ini"));
 
-    // First use: nothing chosen, and OK says what is missing first.
+    // The system's default printer is proposed when it is listed, else the PDF target.
+    src->def = QStringLiteral("office laser");
+    EXPECT_EQ(DefaultChoice().Printer, QStringLiteral("Office Laser"));
+    src->def = QStringLiteral("Unplugged");
+    EXPECT_EQ(DefaultChoice().Printer, QString::fromUtf16(kPdfTarget));
+    src->def.clear();
+
+    // First use without a default printer: the PDF target, the paper chosen for the bill, upright, centred.
     TZqPrtSetChoice c = InitialChoice(para);
-    EXPECT_EQ(c.Printer, QString());
-    EXPECT_EQ(CheckChoice(c), QStringLiteral("请选择打印机！"));
+    EXPECT_EQ(c.Printer, QString::fromUtf16(kPdfTarget));
+    EXPECT_EQ(c.Paper, 0);
+    EXPECT_EQ(c.Orientation, 1);
+    EXPECT_EQ(c.Feed, 1);
+    EXPECT_EQ(CheckChoice(c), QString());
+    // Whatever is still missing is said at once, one line each.
+    EXPECT_EQ(CheckChoice(TZqPrtSetChoice{}),
+              QStringLiteral("请选择打印机！\n请选择打印范围！\n请选择打印方向！\n"
+                             "请选择进纸位置，票据打印机选择靠左、激光或喷墨打印机选择居中！"));
+    c = TZqPrtSetChoice{};
+    EXPECT_EQ(CheckChoice(c).section(u'\n', 0, 0), QStringLiteral("请选择打印机！"));
     c.Printer = QStringLiteral("Dot Matrix");
     c.Paper = 1;
-    EXPECT_EQ(CheckChoice(c), QStringLiteral("请选择自定义纸张！"));
+    EXPECT_EQ(CheckChoice(c).section(u'\n', 0, 0), QStringLiteral("请选择自定义纸张！"));
     c.Form = QStringLiteral("241x280");
-    EXPECT_EQ(CheckChoice(c), QStringLiteral("请选择打印方向！"));
+    EXPECT_EQ(CheckChoice(c),
+              QStringLiteral("请选择打印方向！\n请选择进纸位置，票据打印机选择靠左、激光或喷墨打印机选择居中！"));
     c.Orientation = 1;
     EXPECT_EQ(CheckChoice(c), QStringLiteral("请选择进纸位置，票据打印机选择靠左、激光或喷墨打印机选择居中！"));
     c.Feed = 0;

@@ -31,13 +31,15 @@ public:
     QList<TZqForm> Forms(const QString& p) override
     {
         if (p == u"Laser")
-            return {TZqForm{QStringLiteral("A4"), 210000, 297000, {}}};
-        return {TZqForm{QStringLiteral("241x280"), 241000, 280000, {}},
-                TZqForm{QStringLiteral("A4"), 210000, 297000, {}}};
+            return {TZqForm{QStringLiteral("A4"), 210000, 297000, {}, {}, {}}};
+        return {TZqForm{QStringLiteral("241x280"), 241000, 280000, {}, {}, {}},
+                TZqForm{QStringLiteral("A4"), 210000, 297000, {}, {}, {}}};
     }
     QStringList PaperNames(const QString&) override { return {}; }
     QList<int> PaperCodes(const QString&) override { return {}; }
     int OrientationAngle(const QString&) override { return 90; }
+    bool custom = false;
+    bool CustomSizes(const QString&) override { return custom; }
 };
 
 QRadioButton* radio(QWidget& w, const char16_t* text)
@@ -59,11 +61,22 @@ TEST(PrintSettingsDialog, FormsFollowThePrinterAndOkStoresTheScheme)
     TZqBPPrtPara para;
     para.IniFileName = dir.filePath(QStringLiteral("config.ini"));
     {
+        // First use: the defaults proposed, ready to confirm.
+        TfrmZqBPPrtSet d(para);
+        EXPECT_EQ(d.findChildren<QComboBox*>()[0]->currentText(), QString::fromUtf16(kPdfTarget));
+        EXPECT_TRUE(radio(d, u"自动选择")->isChecked());
+        EXPECT_TRUE(radio(d, u"正向")->isChecked());
+        EXPECT_TRUE(radio(d, u"居中")->isChecked());
+    }
+    para.PrinterName = QStringLiteral("Unplugged"); // a saved printer that is gone
+    para.Orientation = 1;
+    para.FeedPosition = 1;
+    {
         TfrmZqBPPrtSet d(para);
         const auto combos = d.findChildren<QComboBox*>();
         ASSERT_EQ(combos.size(), 2);
         QComboBox *printer = combos[0], *forms = combos[1];
-        EXPECT_EQ(printer->currentIndex(), -1); // first use: nothing chosen
+        EXPECT_EQ(printer->currentIndex(), -1);
         auto* ok = d.findChild<QDialogButtonBox*>()->buttons().first();
         ok->click();
         EXPECT_EQ(messages.value(0), QStringLiteral("请选择打印机！"));
@@ -176,6 +189,28 @@ TEST(PrintWindow, RefusalIsShownBeforeAnyQuestionOrPage)
     EXPECT_FALSE(w.Session().Printed());
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.pdf*")}).isEmpty());
     zqv::SetMessageHook(nullptr);
+    SetZqPrinterSource(nullptr);
+}
+
+TEST(PrintWindow, FirstUseShowsTheProposedDefaultsAndTheChosenPaper)
+{
+    SetZqPrinterSource(std::make_unique<Source>());
+    QTemporaryDir dir;
+    TZqBPPrtPara para;
+    para.IniFileName = dir.filePath(QStringLiteral("config.ini"));
+    para.TemplateFileName = dir.filePath(QStringLiteral("t.tpl"));
+    TZqTemplate t; // a cheque: 240 x 80 mm
+    t.TempWidth = 907;
+    t.TempHeight = 302;
+    t.SaveToFile(para.TemplateFileName);
+    para.Pages = {t.GetItemValues()};
+    TfrmZqPrt w(para);
+    ASSERT_TRUE(w.Prepare());
+    // No scheme saved: the PDF target (no default printer), the bill's own size, upright, centred.
+    EXPECT_EQ(w.SchemeText(),
+              QStringLiteral("将打印到：打印机“PDF文件”　纸张“自定义 240×79.9毫米”（自动选择）　正向　居中"
+                             "　（首次打印的默认设置，点“打印票据”时请确认）"));
+    EXPECT_EQ(zq::Settings(para.IniFileName).printScheme().PrinterName, QString()); // nothing saved yet
     SetZqPrinterSource(nullptr);
 }
 
