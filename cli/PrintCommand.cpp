@@ -17,6 +17,7 @@
 #include "model/ZqTemplate.h"
 #include "preset/PresetUse.h"
 #include "print/PrintRun.h"
+#include "print/PrintSettings.h"
 #include "print/ZqPrinters.h"
 #include "records/BillPages.h"
 #include "store/DataFolder.h"
@@ -92,12 +93,17 @@ void choosePrinter(zqp::TZqBPPrtPara& para, const QString& printer, const QStrin
     }
     if (para.PrinterName == QString::fromUtf16(zqp::kPdfTarget) && para.OutputFile.isEmpty())
         throw Error(QStringLiteral("打印到PDF文件时请用 -o 指定文件名"));
+    // The same defaults the print window proposes, so a bill lands in one
+    // place whether it is printed from the window or from a script.
     if (para.Orientation == -1 || para.FeedPosition == -1) {
-        err(QStringLiteral("提示：打印方案未设置打印方向或进纸位置，按正向、靠左打印\n"));
+        const zqp::TZqPrtSetChoice d = zqp::DefaultChoice();
         if (para.Orientation == -1)
-            para.Orientation = 1;
+            para.Orientation = d.Orientation;
         if (para.FeedPosition == -1)
-            para.FeedPosition = 0;
+            para.FeedPosition = d.Feed;
+        err(QStringLiteral("提示：打印方案未设置打印方向或进纸位置，按%1、%2打印\n")
+                .arg(para.Orientation == 2 ? QStringLiteral("侧向") : QStringLiteral("正向"),
+                     para.FeedPosition == 1 ? QStringLiteral("居中") : QStringLiteral("靠左")));
     }
 }
 
