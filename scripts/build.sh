@@ -6,7 +6,10 @@ BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 # Let ccache share objects between checkouts in different folders (CI clones anew).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+# ZQBP_BENCH=ON builds the benchmarks as well (the test command does, so they never rot).
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQBP_BENCH="${ZQBP_BENCH:-OFF}" "$@"
+elif [ -n "${ZQBP_BENCH:-}" ] && ! grep -q "^ZQBP_BENCH:BOOL=$ZQBP_BENCH$" "$BUILD_DIR/CMakeCache.txt"; then
+  cmake "$BUILD_DIR" -DZQBP_BENCH="$ZQBP_BENCH" "$@"
 fi
 cmake --build "$BUILD_DIR" -j "$JOBS"
