@@ -8,7 +8,8 @@ bash scripts/install-deps.sh
 bash scripts/check-format.sh
 # No #include points up the list of layers (ZQBP_LAYERS in CMakeLists.txt).
 bash scripts/check-layers.sh
-bash scripts/build.sh
+# The benchmarks are compiled (not run) so that they never rot.
+ZQBP_BENCH=ON bash scripts/build.sh
 # A real spooler for the printing tests (they skip their spooler cases without it).
 bash scripts/spooler-setup.sh
 
@@ -49,3 +50,9 @@ export ZQBP_TEST_PG="$PGTMP"
 status=0
 bash scripts/package-test.sh "${BUILD_DIR:-build}" || status=$?
 [ $status = 0 ] || [ $status = 77 ] || exit $status
+
+# CI (ZQBP_FUZZ_SMOKE=1) builds every fuzz target with clang and runs each for
+# 20 s: the readers of untrusted files keep surviving hostile bytes.
+if [ "${ZQBP_FUZZ_SMOKE:-0}" = 1 ]; then
+  bash scripts/fuzz.sh all 20
+fi
