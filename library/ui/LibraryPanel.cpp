@@ -271,6 +271,9 @@ void TLibraryPanel::Run(const std::function<const TZqNode*()>& change)
         after = id.isEmpty() ? m_library.FindByPath(path) : m_library.FindById(id);
     if (after)
         Select(after);
+    // A template deleted, renamed or moved, alone or with its group: the menu of my templates follows.
+    if (OnMyTemplatesChanged)
+        OnMyTemplatesChanged();
 }
 
 void TLibraryPanel::Find()
