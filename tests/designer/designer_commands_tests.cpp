@@ -5,7 +5,7 @@
 // the template (or what it stands for: the clipboard, the selection, the tool,
 // the grid's edit mode). One that does nothing fails with its name, and so
 // does a command these tables do not know.
-#include "DialogCatcher.h"
+#include "tests/DialogCatcher.h"
 #include "ScriptedDesignerQuestions.h"
 #include "designer/BatchCommands.h"
 #include "designer/PropertyRows.h"
