@@ -80,10 +80,7 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     AmountStyle = settings.get(settings::AmountStyle);
     BillColor = settings.get(settings::BkClr);
 
-    QString title = m_branding.text(Branding::ProductTitle);
-    if (title.isEmpty())
-        title = QStringLiteral("票据打印");
-    setWindowTitle(title + u' ' + QString::fromUtf16(kVersionText));
+    setWindowTitle(m_branding.caption());
     setObjectName(QStringLiteral("TfrmMain"));
 
     m_tabs = new QTabWidget(this);

@@ -137,12 +137,12 @@ int main(int argc, char** argv)
             return 0;
         }
         user = zq::StartSession(
-            [checking](zq::Database& db, zq::Settings& s) -> std::optional<zq::LoggedInUser> {
+            [checking, &branding](zq::Database& db, zq::Settings& s) -> std::optional<zq::LoggedInUser> {
                 if (checking) // the administrator without a window, as DefaultAdminLogin has it, or nothing
                     return zq::Login(db, s, []() -> std::optional<zq::TLoginUser> {
                         failCheck(QStringLiteral("需要在登录窗口中输入用户和密码。"));
                     });
-                return RunLogin(db, s);
+                return RunLogin(db, s, nullptr, branding);
             },
             &pending, &pendingProblem);
     } catch (const std::exception& e) {
