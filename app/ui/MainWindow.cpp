@@ -22,6 +22,7 @@
 #include "model/ZqSNEdit.h"
 #include "platform/Fonts.h"
 #include "preset/ui/PresetWindows.h"
+#include "print/ZqPrinters.h"
 #include "print/ui/PrintWindows.h"
 #include "records/PrintRecords.h"
 #include "store/DataFolder.h"
@@ -76,6 +77,8 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     m_library = std::make_unique<TZqLibrary>(m_dataFolder);
     m_libraryQuestions = std::make_unique<TLibraryWidgetQuestions>(this);
     const Settings settings;
+    // [RecentlyPrinter] Name, when that printer is installed, is where printing starts.
+    zqp::ZqPrinter().SetCurrentPrinter(settings.get(settings::RecentlyPrinter));
     DateStyle = settings.get(settings::DateStyle);
     AmountStyle = settings.get(settings::AmountStyle);
     BillColor = settings.get(settings::BkClr);

@@ -19,6 +19,7 @@
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
 #include "model/ZqCurrency.h"
+#include "print/ZqPrinters.h"
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
 #include "view/ZqWnd.h"
@@ -444,4 +445,35 @@ TEST_F(MainCommands, StorageOptionsOfTheDesignerOpenTheSubTableOptions)
     w->Action(MainAction::Design)->trigger();
     EXPECT_TRUE(driven);
     EXPECT_TRUE(dialogs.Saw(u8("设置子表选项"))) << str(dialogs.seen.join(u','));
+}
+
+namespace {
+// Two installed printers, the system's default the first.
+class TwoPrinters : public zqp::TZqPrinterSource {
+public:
+    QStringList PrinterNames() override { return {u8("前台"), u8("Kitchen")}; }
+    QString DefaultPrinterName() override { return u8("前台"); }
+    QList<zqp::TZqForm> Forms(const QString&) override { return {}; }
+    QStringList PaperNames(const QString&) override { return {}; }
+    QList<int> PaperCodes(const QString&) override { return {}; }
+    int OrientationAngle(const QString&) override { return 90; }
+    bool CustomSizes(const QString&) override { return false; }
+};
+} // namespace
+
+// [RecentlyPrinter] Name picks the printer printing starts with, when it is installed.
+TEST_F(MainCommands, TheRecentPrinterIsTheCurrentOneWhenInstalled)
+{
+    struct Restore {
+        ~Restore() { zqp::SetZqPrinterSource(nullptr); }
+    } restore;
+    zqp::SetZqPrinterSource(std::make_unique<TwoPrinters>());
+    Settings().set(settings::RecentlyPrinter, u8("kitchen"));
+    window()->CloseWithoutQuestions();
+    EXPECT_EQ(str(zqp::ZqPrinter().GetDefaultPrinterName()), "Kitchen");
+
+    zqp::SetZqPrinterSource(std::make_unique<TwoPrinters>());
+    Settings().set(settings::RecentlyPrinter, u8("已拆除"));
+    window()->CloseWithoutQuestions();
+    EXPECT_EQ(str(zqp::ZqPrinter().GetDefaultPrinterName()), "前台");
 }
