@@ -19,7 +19,9 @@
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
 #include "model/ZqCurrency.h"
+#include "preset/PresetData.h"
 #include "print/ZqPrinters.h"
+#include "store/Database.h"
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
 #include "view/ZqWnd.h"
@@ -476,4 +478,35 @@ TEST_F(MainCommands, TheRecentPrinterIsTheCurrentOneWhenInstalled)
     Settings().set(settings::RecentlyPrinter, u8("已拆除"));
     window()->CloseWithoutQuestions();
     EXPECT_EQ(str(zqp::ZqPrinter().GetDefaultPrinterName()), "前台");
+}
+
+// A template opened as a loose file offers its printed values to the preset tables too.
+TEST_F(MainCommands, ALooseFilePrintedUpdatesThePresetTables)
+{
+    Database& db = GetDataConnection();
+    CreatePresetTable(db, u8("Bank"));
+    AddPresetColumn(db, u8("Bank"), u8("Name"), TPresetColumnType::Text);
+    Settings().set(settings::AutoUpdCstmD, true);
+    const QString loose = dir.path() + u8("/外来.tpl");
+    {
+        TZqTemplate t;
+        t.TempWidth = 600;
+        t.TempHeight = 300;
+        TZqEdit* e = addItem<TZqEdit>(t, itEdit, u8("银行"), 20);
+        e->DataSourceTable = u8("Bank");
+        e->DataSourceField = u8("Name");
+        t.SaveToFile(loose);
+    }
+    auto w = window();
+    w->Print = [](zqp::TZqBPPrtPara& para, const std::function<void(const QList<zqp::TZqPage>&)>& done) {
+        done(para.Pages);
+        return true;
+    };
+    q.YesNo = {false}; // not imported into the library
+    ASSERT_TRUE(w->OpenTemplateFile(loose));
+    ASSERT_TRUE(w->ActiveBill()->Loose);
+    w->ActiveBill()->Input->Template().GetItemByName(u8("银行"))->SetValueText(u8("新银行"));
+    w->PrintActive();
+    EXPECT_EQ(db.scalar(u8("SELECT COUNT(*) FROM [Bank] WHERE [Name] = ?"), {u8("新银行")}).toInt(), 1)
+        << str(q.Told.join(u'|'));
 }
