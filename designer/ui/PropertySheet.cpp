@@ -50,7 +50,7 @@ public:
     explicit TInspList(TframeInsp& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
     {
         setMouseTracking(true);
-        setFocusPolicy(Qt::ClickFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -77,6 +77,18 @@ protected:
         m_frame.ListMove(e->position().toPoint(), e->buttons() & Qt::LeftButton);
     }
     void mouseReleaseEvent(QMouseEvent*) override { m_frame.ListRelease(); }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        switch (e->key()) {
+        case Qt::Key_Up: m_frame.MoveSelection(-1); break;
+        case Qt::Key_Down: m_frame.MoveSelection(1); break;
+        case Qt::Key_Tab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: m_frame.MoveSelection(0); break;
+        default: QWidget::keyPressEvent(e);
+        }
+    }
+    bool focusNextPrevChild(bool) override { return false; } // Tab goes into the editor, above
 
 private:
     TframeInsp& m_frame;
@@ -96,6 +108,10 @@ void TMyInspEdit::keyPressEvent(QKeyEvent* e)
 {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && OnLeave) {
         OnLeave();
+        return;
+    }
+    if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && OnMove) {
+        OnMove(e->key() == Qt::Key_Up ? -1 : 1);
         return;
     }
     QLineEdit::keyPressEvent(e);
@@ -214,6 +230,7 @@ TframeInsp::TframeInsp(zqv::TZqDesignDoc& doc, TInspDialogs* ask, QWidget* paren
             ShowError(e.message());
         }
     };
+    m_edit->OnMove = [this](int delta) { MoveSelection(delta); };
     m_ellipsis = new QToolButton(m_list);
     m_ellipsis->setText(QStringLiteral("..."));
     m_ellipsis->setFocusPolicy(Qt::NoFocus);
@@ -249,6 +266,7 @@ TframeInsp::~TframeInsp()
 {
     // The editor's focus-out must not commit into a closing inspector.
     m_edit->OnLeave = nullptr;
+    m_edit->OnMove = nullptr;
     m_doc.SelectionChanged.Disconnect(m_connections[0]);
     m_doc.ItemsGoing.Disconnect(m_connections[1]);
     m_doc.Modified.Disconnect(m_connections[2]);
@@ -271,7 +289,8 @@ void TframeInsp::ShowItems(const std::vector<TZqItem*>& items)
     m_items = items;
     m_groups.clear();
     for (const TPropGroupDef& g : SheetOf(items)) {
-        Group group{g.caption, g.expanded, {}};
+        const auto kept = m_expanded.find(g.caption);
+        Group group{g.caption, kept == m_expanded.end() ? g.expanded : kept->second, {}};
         for (const TPropDef* d : g.rows)
             group.rows.push_back({d, ShownText(*d, *items.front())});
         m_groups.push_back(std::move(group));
@@ -482,8 +501,26 @@ void TframeInsp::ListPress(QPoint p)
     if (at.row < 0 && p.x() < TInspGeometry::kIndent) {
         Group& g = m_groups[static_cast<size_t>(at.group)];
         g.expanded = !g.expanded;
+        m_expanded[g.caption] = g.expanded;
     }
     Relayout(true);
+}
+
+void TframeInsp::MoveSelection(int delta)
+{
+    if (LineCount() == 0)
+        return;
+    try {
+        Commit();
+    } catch (const zq::Error& e) {
+        ShowError(e.message());
+        return;
+    }
+    m_selected = std::clamp(m_selected < 0 ? 0 : m_selected + delta, 0, LineCount() - 1);
+    Relayout(true);
+    if (!m_edit->isVisible())
+        m_list->setFocus(); // a group heading: the list keeps the keys
+    m_scroll->ensureVisible(0, m_selected * m_rowHeight + m_rowHeight / 2, 0, m_rowHeight);
 }
 
 void TframeInsp::ListMove(QPoint p, bool buttonDown)
