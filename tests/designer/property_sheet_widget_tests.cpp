@@ -290,9 +290,9 @@ int main(int argc, char** argv)
     return RUN_ALL_TESTS();
 }
 
-// Up and Down walk the rows from the editor (committing what was typed), the
-// list's Tab goes into the editor; the groups the user opened stay open when
-// an undo step shows the items again.
+// Up and Down walk the rows from the editor (committing what was typed) and
+// from the list, into the row's editor; the groups the user opened stay open
+// when an undo step shows the items again.
 TEST_F(Inspector, KeysWalkTheRowsAndUndoKeepsOpenedGroups)
 {
     expandPosition();
@@ -309,7 +309,7 @@ TEST_F(Inspector, KeysWalkTheRowsAndUndoKeepsOpenedGroups)
     for (int i = 0; i < 40; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(insp->SelectedLine(), insp->LineCount() - 1);
-    click(0, 50); // a heading: the list has the keys, Tab goes into the editor of the next row
+    click(0, 50); // a heading: the list has the keys, Down goes into the editor of the next row
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Down);
     EXPECT_EQ(insp->SelectedLine(), 1);
