@@ -5,8 +5,9 @@
 // the template (or what it stands for: the clipboard, the selection, the tool,
 // the grid's edit mode). One that does nothing fails with its name, and so
 // does a command these tables do not know.
-#include "tests/DialogCatcher.h"
 #include "ScriptedDesignerQuestions.h"
+#include "base/Clock.h"
+#include "base/DateSerial.h"
 #include "designer/BatchCommands.h"
 #include "designer/PropertyRows.h"
 #include "designer/ui/DesignerWindow.h"
@@ -14,13 +15,16 @@
 #include "designer/ui/PropertySheet.h"
 #include "model/DataSources.h"
 #include "model/ZqGrid.h"
+#include "model/ZqSNEdit.h"
 #include "model/ZqTemplate.h"
+#include "tests/DialogCatcher.h"
 #include "view/DesignDoc.h"
 #include "view/ZqWnd.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -501,4 +505,47 @@ TEST(DesignerCommands, EveryInspectorEllipsisOpensItsDialog)
         }
     }
     EXPECT_GT(rows, 60);
+}
+
+// Escape with changes asks as "放弃" does (answered no: the window stays); without, it closes.
+TEST(DesignerCommands, EscapeAsksBeforeChangesAreDropped)
+{
+    Page p;
+    p.Select("k3");
+    Delete(p);
+    p.w->Surface().setFocus();
+    QTest::keyClick(&p.w->Surface(), Qt::Key_Escape);
+    EXPECT_EQ(p.q.asked.back(), u8("提示|模板已经修改，放弃所做的修改吗？"));
+    EXPECT_TRUE(p.w->isVisible());
+    p.w->Document().UndoStack().undo();
+    QTest::keyClick(&p.w->Surface(), Qt::Key_Escape);
+    EXPECT_FALSE(p.w->isVisible());
+}
+
+// The serial-number rule's preview dates by the program's clock, in the window's own questions.
+TEST(DesignerCommands, SerialRulePreviewUsesTheProgramsClock)
+{
+    app();
+    zq::FixedClock clock(zq::encodeDate(2031, 7, 9));
+    zq::setClock(&clock);
+    TDialogCatcher dialogs;
+    QString preview;
+    dialogs.answer = [&](QDialog& d) {
+        for (QLineEdit* e : d.findChildren<QLineEdit*>())
+            if (e->isReadOnly())
+                preview = e->text();
+        d.reject();
+    };
+    TfrmTempDesign w(nullptr);
+    w.show();
+    TZqItem* sn = w.Document().CreateItem(itSNEdit, QPoint(10, 10), QPoint(200, 40));
+    w.Document().Edit(u8("前缀"), [&] { static_cast<TZqSNEdit*>(sn)->Prefix = u8("[年][月]-"); });
+    w.Document().SelectOnly(sn);
+    TframeInsp& insp = w.Inspector();
+    const int line = insp.LineOf(u8("显示"), u8("序号生成规则"));
+    ASSERT_GE(line, 0);
+    insp.ListPress(QPoint(insp.SplitterPos() + 10, line * insp.RowHeight() + 2));
+    insp.EllipsisButton()->click();
+    zq::setClock(nullptr);
+    EXPECT_TRUE(preview.startsWith(u8("203107-"))) << preview.toStdString();
 }
