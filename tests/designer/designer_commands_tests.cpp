@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "designer/BatchCommands.h"
+#include "designer/CreateItemTool.h"
 #include "designer/PropertyRows.h"
 #include "designer/ui/DesignerWindow.h"
 #include "designer/ui/GridToolbar.h"
@@ -24,11 +25,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -548,4 +552,26 @@ TEST(DesignerCommands, SerialRulePreviewUsesTheProgramsClock)
     insp.EllipsisButton()->click();
     zq::setClock(nullptr);
     EXPECT_TRUE(preview.startsWith(u8("203107-"))) << preview.toStdString();
+}
+
+// The "其他" page of the create-item tool offers the installed stock pictures, each one a picture item.
+TEST(DesignerCommands, StockPicturesAreInstalledAndBecomeItems)
+{
+    app();
+    QTemporaryDir share;
+    ASSERT_TRUE(QDir().mkpath(share.filePath(QStringLiteral("zqbp"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral(ZQBP_SOURCE_DIR "/apps/zqbp/resource"),
+                            share.filePath(QStringLiteral("zqbp/resource"))));
+    const QByteArray old = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", share.path().toUtf8());
+    const QStringList pictures = StockPictures();
+    qputenv("XDG_DATA_DIRS", old);
+    ASSERT_GE(pictures.size(), 6);
+    zqv::TZqDesignDoc doc;
+    for (const QString& file : pictures) {
+        const TZqItem* it = AddStockPicture(doc, file);
+        ASSERT_NE(it, nullptr) << file.toStdString();
+        EXPECT_EQ(it->Kind(), itPicture);
+        EXPECT_GT(it->Width, 20);
+    }
 }
