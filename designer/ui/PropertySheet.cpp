@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "designer/ui/CellTypeDialog.h"
 #include "designer/ui/GridToolbar.h"
+#include "designer/ui/WidgetQuestions.h"
 #include "model/ZqGrid.h"
 #include "view/DesignDoc.h"
 
@@ -124,11 +125,10 @@ std::optional<TFontChoice> TInspDialogs::ChooseFont(const TFontChoice& start, bo
     QFont f(start.name, std::max(start.size, 1));
     f.setBold(styles && start.bold);
     f.setItalic(styles && start.italic);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, m_parent, QStringLiteral("字体"));
-    if (!ok)
+    const std::optional<QFont> chosen = AskFont(m_parent, f, false);
+    if (!chosen)
         return std::nullopt;
-    return TFontChoice{chosen.family(), std::max(1, chosen.pointSize()), chosen.bold(), chosen.italic()};
+    return TFontChoice{chosen->family(), std::max(1, chosen->pointSize()), chosen->bold(), chosen->italic()};
 }
 
 std::optional<TFontChoice> TInspDialogs::ChooseFont(const TFontChoice& start)
@@ -137,12 +137,11 @@ std::optional<TFontChoice> TInspDialogs::ChooseFont(const TFontChoice& start)
     f.setBold(start.bold);
     f.setItalic(start.italic);
     f.setUnderline(start.underline);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, m_parent, QStringLiteral("字体"));
-    if (!ok)
+    const std::optional<QFont> chosen = AskFont(m_parent, f, true);
+    if (!chosen)
         return std::nullopt;
-    return TFontChoice{chosen.family(), std::max(1, chosen.pointSize()), chosen.bold(), chosen.italic(),
-                       chosen.underline()};
+    return TFontChoice{chosen->family(), std::max(1, chosen->pointSize()), chosen->bold(), chosen->italic(),
+                       chosen->underline()};
 }
 
 std::optional<quint32> TInspDialogs::ChooseColor(quint32 start)

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -574,4 +575,33 @@ TEST(DesignerCommands, StockPicturesAreInstalledAndBecomeItems)
         EXPECT_EQ(it->Kind(), itPicture);
         EXPECT_GT(it->Width, 20);
     }
+}
+
+// The font dialogs offer only what is kept: items no effects at all, grid cells underline (and keep it).
+TEST(DesignerCommands, FontDialogsOfferOnlyTheEffectsKept)
+{
+    app();
+    TDialogCatcher dialogs;
+    int shown = -1;
+    dialogs.answer = [&](QDialog& d) {
+        shown = 0;
+        QCheckBox* last = nullptr;
+        for (QCheckBox* c : d.findChildren<QCheckBox*>())
+            if (c->isVisibleTo(&d)) {
+                ++shown;
+                last = c;
+            }
+        if (last)
+            last->setChecked(true);
+        d.accept();
+    };
+    TInspDialogs ask(nullptr);
+    const auto item = ask.ChooseFont(zqd::TFontChoice{u8("宋体"), 12}, true);
+    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(item);
+    shown = -1;
+    const auto cell = ask.ChooseFont(zqd::TFontChoice{u8("宋体"), 12});
+    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->underline);
 }
