@@ -10,7 +10,9 @@
 #include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
 #include "base/AtomicFile.h"
+#include "bills/ui/SubTableDialog.h"
 #include "designer/ui/DesignerWindow.h"
+#include "library/ui/LibraryQuestions.h"
 #include "model/DataSources.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
@@ -99,7 +101,9 @@ int main(int argc, char** argv)
         try {
             QByteArray bytes = QFileInfo::exists(file) ? zq::readWholeFile(file) : QByteArray();
             const TZqDataSources none;
-            if (TZqBPDesign(nullptr, bytes, none))
+            TLibraryWidgetQuestions ask;
+            const auto storage = [&ask](TZqWnd& surface) { return RunSubTableOptions(surface, ask, surface.window()); };
+            if (TZqBPDesign(nullptr, bytes, none, nullptr, storage))
                 zq::writeFileAtomic(file, bytes);
         } catch (const std::exception& e) {
             return startError(QString::fromUtf8(e.what()));
