@@ -18,6 +18,7 @@
 #include "platform/SingleInstance.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
+#include "view/ZqWnd.h"
 #include "zqbp_version.h"
 
 #include <QApplication>
