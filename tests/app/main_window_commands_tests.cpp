@@ -510,3 +510,12 @@ TEST_F(MainCommands, ALooseFilePrintedUpdatesThePresetTables)
     EXPECT_EQ(db.scalar(u8("SELECT COUNT(*) FROM [Bank] WHERE [Name] = ?"), {u8("新银行")}).toInt(), 1)
         << str(q.Told.join(u'|'));
 }
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

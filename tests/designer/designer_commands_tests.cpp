@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <map>
 #include <set>
 
 namespace {
@@ -67,6 +69,9 @@ QString nameOf(int kind, bool second = false)
 // edit and check box, all of different places and sizes, and a grid; the
 // dialogs answered by closing them, the storage options event noted.
 struct Page {
+    struct AppFirst {
+        AppFirst() { app(); }
+    } appFirst; // the catcher's timer needs the application
     TZqDataSources sources;
     TScriptedDesignerQuestions q;
     TDialogCatcher dialogs;
@@ -75,7 +80,6 @@ struct Page {
 
     Page()
     {
-        app();
         sources.AddTable(u8("客户"), {u8("名称"), u8("账号")});
         w = std::make_unique<TfrmTempDesign>(nullptr, &sources, &q);
         w->OnSetStorageOptions = [this](TZqWnd&) {
