@@ -3,7 +3,7 @@
 #include "base/Error.h"
 #include "designer/ui/CellTypeDialog.h"
 #include "designer/ui/GridToolbar.h"
-#include "designer/ui/WidgetQuestions.h"
+#include "designer/ui/FontDialog.h"
 #include "model/ZqGrid.h"
 #include "view/DesignDoc.h"
 

@@ -1,5 +1,7 @@
 #include "designer/ui/WidgetQuestions.h"
 
+#include "designer/ui/FontDialog.h"
+
 #include "base/Clock.h"
 
 #include <QCheckBox>

@@ -2,8 +2,6 @@
 // The designer's questions as real dialogs over a parent window.
 #include "designer/DesignerQuestions.h"
 
-#include <QFont>
-
 class QWidget;
 
 class TWidgetDesignerQuestions : public TDesignerQuestions {
@@ -23,12 +21,6 @@ public:
 private:
     QWidget* m_parent;
 };
-
-// The font dialog showing only what the font is kept with: no effects for
-// items (they keep no underline or strike-out), underline alone for grid
-// cells. Nothing when cancelled.
-
-std::optional<QFont> AskFont(QWidget* parent, const QFont& start, bool underline);
 
 // 0x00BBGGRR and back.
 class QColor;
