@@ -252,6 +252,12 @@ struct Case {
 };
 
 void Delete(Page& p) { p.w->Action(daDelete)->trigger(); }
+// Another item over k3: a front and a back to change places with.
+void overlap(Page& p, const char* name)
+{
+    const TZqItem* k3 = p.Item(QStringLiteral("k3"));
+    p.w->Document().SetItemBounds(p.Item(u8(name)), k3->XPos + 5, k3->YPos + 5, 40, 10);
+}
 
 void RunCases(const std::vector<Case>& cases, const std::function<std::vector<QAction*>(Page&)>& actionsOf,
               const std::function<void(Page&, QAction*)>& run)
@@ -323,8 +329,8 @@ TEST(DesignerCommands, EveryToolbarAndPaletteActionReachesSomething)
         {"宽度相等", "k3 k4", "改"},
         {"高度相等", "k3 k4", "改"},
         {"尺寸相等", "k3 k4", "改"},
-        {"置前", "k3", "改"},
-        {"置后", "k3", "改"},
+        {"置前", "k3", "改", [](Page& p) { overlap(p, "k4"); }},
+        {"置后", "k3", "改", [](Page& p) { overlap(p, "k2"); }},
         {"锁定", "k3", "改"},
         {"解锁", "k3", "改", lock},
         {"打印", "k3", "改", noPrint},
@@ -381,7 +387,7 @@ TEST(DesignerCommands, EveryBatchMenuEntryReachesSomething)
         {"水平居中", "k2 k3", "改"},
         {"右对齐", "k2 k3", "改"},
         {"顶端对齐", "k2 k3", "改", setRight},
-        {"垂直居中", "k2 k3", "改"},
+        {"垂直居中", "k2 k3", "改", setRight},
         {"底端对齐", "k2 k3", "改"},
         {"设置文字颜色", "k3 k3b", "PickColor"},
         {"设置背景透明", "k3 k3b", "提示|当前选择项目背景透明？"},
@@ -444,12 +450,12 @@ TEST(DesignerCommands, EveryGridToolbarCommandReachesSomething)
         {"列宽相等", "k14", "改",
          [](Page& p) {
              p.w->Document().Edit(u8("列宽"), [&] { p.Grid()->ColWidths[0] += 20; });
-             p.Grid()->SelectRange(0, 0, 0, 0, false);
+             p.Grid()->SelectRange(0, 0, 1, 1, false);
          }},
         {"行高相等", "k14", "改",
          [](Page& p) {
              p.w->Document().Edit(u8("行高"), [&] { p.Grid()->RowHeights[0] += 10; });
-             p.Grid()->SelectRange(0, 0, 0, 0, false);
+             p.Grid()->SelectRange(0, 0, 1, 1, false);
          }},
         {"单元格类型", "k14", "单元格类型", range(0, 1, 1, 1)},
         {"保存打印记录", "k14", "QMessageBox", range(0, 1, 1, 1)},
@@ -524,6 +530,7 @@ TEST(DesignerCommands, EscapeAsksBeforeChangesAreDropped)
     Delete(p);
     p.w->Surface().setFocus();
     QTest::keyClick(&p.w->Surface(), Qt::Key_Escape);
+    ASSERT_FALSE(p.q.asked.isEmpty()) << "Escape did not reach the window";
     EXPECT_EQ(p.q.asked.back(), u8("提示|模板已经修改，放弃所做的修改吗？"));
     EXPECT_TRUE(p.w->isVisible());
     p.w->Document().UndoStack().undo();
@@ -596,7 +603,7 @@ TEST(DesignerCommands, FontDialogsOfferOnlyTheEffectsKept)
                 last = c;
             }
         if (last)
-            last->setChecked(true);
+            last->click(); // as a user would: the dialog follows clicks
         d.accept();
     };
     TInspDialogs ask(nullptr);
