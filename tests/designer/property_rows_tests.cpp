@@ -205,6 +205,7 @@ TEST_F(Rows, RefusedTextsLeaveTheItemUnchanged)
         {itEdit, "TProp_Edit_Font", "宋体(5000pt)"},
         {itEdit, "TProp_Edit_TextColor", "red"},
         {itEdit, "TProp_Edit_RowCntAndFitMode", "三行"},
+        {itEdit, "TProp_Edit_RowCntAndFitMode", "多行,字体变窄"}, // the dialog refuses it too
         {itSNEdit, "TProp_SNEdit_SNStyle", "前缀"},
         {itCurrency, "TProp_Currency_TinyAdj", "1,2,3"},
         {itBarcod, "TProp_BarCode_Data", "ABC"},   // letters in the default numeric symbology
