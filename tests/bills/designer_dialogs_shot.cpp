@@ -2,7 +2,7 @@
 // sample as the program shows them: the serial-number rule of "发票号码"
 // (OUT-serial-rule.png), the sub-table options of the three goods names from
 // "存储选项" (OUT-sub-table.png) and the data-source picker of "购货单位" with
-// the preset tables (OUT-data-source.png). Run offscreen.
+// the preset tables, on its table and column (OUT-data-source.png). Run offscreen.
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "bills/ui/SubTableDialog.h"
@@ -86,6 +86,9 @@ int main(int argc, char** argv)
         qFatal("sample unreadable");
     TZqTemplate t;
     TemplateFromJson(f.readAll(), t);
+    // The buyer already linked, so that the picker opens on its table and column.
+    t.GetItemByName(u8("购货单位"))->DataSourceTable = u8("CUSTOMER");
+    t.GetItemByName(u8("购货单位"))->DataSourceField = u8("NAME");
 
     TZqDataSources sources;
     sources.AddTable(u8("CUSTOMER"), {u8("NAME"), u8("ADDRESS"), u8("POSTCODE"), u8("BANK"), u8("ACCOUNT")});
