@@ -1,9 +1,12 @@
 #pragma once
 // Answers the modal dialogs a command opens while it runs: each one is noted
 // by its caption and its class, then handled by `answer` (closed with
-// "取消" when unset). Polls the event loop the dialog runs.
+// "取消" when unset). Polls the event loop the dialog runs; the answer comes
+// from a queued call, so that a dialog the answer opens is caught as well (a
+// timer does not fire again inside its own handler).
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -36,13 +39,19 @@ private:
             return;
         m_last = d;
         seen << d->windowTitle() << QString::fromLatin1(d->metaObject()->className());
-        if (answer)
-            answer(*d);
-        else
-            d->reject();
-        m_last = nullptr;
+        QMetaObject::invokeMethod(
+            d,
+            [this, d] {
+                if (answer)
+                    answer(*d);
+                else
+                    d->reject();
+                if (m_last == d)
+                    m_last = nullptr;
+            },
+            Qt::QueuedConnection);
     }
 
     QTimer m_timer;
-    QDialog* m_last = nullptr;
+    QPointer<QDialog> m_last;
 };

@@ -280,7 +280,7 @@ TEST_F(MainCommands, EveryMenuAndToolbarActionReachesSomething)
              q.CapitalAnswers = {{1, 1}};
          }},
         {A::NoCurrencySymbol, "变", [](TfrmMain& w, ScriptedQuestions&) { w.SetCurrencySign(u8("￥")); }},
-        {A::CurrencyRmb, "变"},
+        {A::CurrencyRmb, "变", [](TfrmMain& w, ScriptedQuestions&) { w.SetCurrencySign(u8("$")); }},
         {A::CurrencyUsd, "变"},
         {A::CurrencyOther, "变", [](TfrmMain&, ScriptedQuestions& q) { q.Input = {u8("€")}; }},
     };
@@ -308,6 +308,11 @@ TEST_F(MainCommands, EveryMenuAndToolbarActionReachesSomething)
             c.prepare(*w, q);
         QAction* a = w->Action(c.action);
         const QString caption = a->text();
+        if (!a->isVisible()) { // "计算" is hidden on the bar, as the bar is laid out
+            EXPECT_EQ(c.action, A::Calculate) << caption.toStdString() << " is hidden";
+            w->CloseWithoutQuestions();
+            continue;
+        }
         EXPECT_TRUE(a->isEnabled()) << caption.toStdString();
         const Seen b(*w, q, dialogs, prints, folder);
         a->trigger();
