@@ -481,7 +481,7 @@ TEST_F(PanelTest, NewFromScanAddsTheRecognisedTemplateAndOpensItsProposals)
     };
     panel->NewFromScan();
     ASSERT_EQ(ask.log.size(), 2);
-    EXPECT_EQ(ask.log[0], u8("info:请输入模板名称！"));
+    EXPECT_EQ(ask.log[0], u8("error:请输入模板名称！"));
     EXPECT_TRUE(ask.log[1].startsWith(u8("error:图片文件已损坏"))) << ask.log[1].toStdString();
     EXPECT_FALSE(lib->FindByPath(u8("物流/托运单")));
     EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.tpl")}).size(), files);
