@@ -2,8 +2,8 @@
 
 #include "base/Error.h"
 #include "designer/ui/CellTypeDialog.h"
-#include "designer/ui/GridToolbar.h"
 #include "designer/ui/FontDialog.h"
+#include "designer/ui/GridToolbar.h"
 #include "model/ZqGrid.h"
 #include "view/DesignDoc.h"
 
