@@ -100,7 +100,8 @@ int main(int argc, char** argv)
     w.Surface().LoadFromStream(t.SaveToStream());
     w.resize(1280, 760);
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    if (!QTest::qWaitForWindowExposed(&w))
+        qFatal("the designer was not shown");
 
     Shoot(w, {u8("发票号码")}, "显示", "序号生成规则", out + QStringLiteral("-serial-rule.png"));
     Shoot(w, {u8("品名1"), u8("品名2"), u8("品名3")}, "杂项", "存储选项", out + QStringLiteral("-sub-table.png"));
