@@ -410,17 +410,24 @@ void TframeInsp::Relayout(bool focus)
     m_list->resize(cw, std::max(LineCount() * m_rowHeight, 1));
     if (const Row* r = SelectedRow()) {
         const TPropEditor kind = KindOf(*r);
-        m_edit->setGeometry(TInspGeometry::EditorRect(m_selected, m_rowHeight, m_splitter, cw, kind));
+        QRect editor = TInspGeometry::EditorRect(m_selected, m_rowHeight, m_splitter, cw, kind);
+        if (kind != peTyped) {
+            // The style may need a wider button than the usual 16 pixels for its arrow
+            // or dots: the button grows to the left and the editor gives way.
+            QToolButton* b = kind == peDialog ? m_ellipsis : m_drop;
+            QRect button = TInspGeometry::ButtonRect(m_selected, m_rowHeight, cw);
+            const int extra = std::max(0, b->minimumSizeHint().width() - button.width());
+            button.setLeft(button.left() - extra);
+            editor.setWidth(editor.width() - extra);
+            b->setGeometry(button);
+            b->show();
+        }
+        m_edit->setGeometry(editor);
         m_edit->setText(r->value);
         m_edit->setReadOnly(kind != peTyped);
         m_edit->setModified(false);
         m_edit->setCursorPosition(0);
         m_edit->show();
-        if (kind != peTyped) {
-            QToolButton* b = kind == peDialog ? m_ellipsis : m_drop;
-            b->setGeometry(TInspGeometry::ButtonRect(m_selected, m_rowHeight, cw));
-            b->show();
-        }
         if (focus)
             m_edit->setFocus();
     }

@@ -616,3 +616,29 @@ TEST(DesignerCommands, FontDialogsOfferOnlyTheEffectsKept)
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->underline);
 }
+
+// At 1600 pixels wide (and at the smallest) the row buttons lie inside the inspector's visible width.
+TEST(DesignerCommands, RowButtonsStayInsideTheInspector)
+{
+    for (const int width : {1600, 1024}) {
+        Page p;
+        p.w->resize(width, 900);
+        QApplication::processEvents();
+        p.Select("k3");
+        TframeInsp& insp = p.w->Inspector();
+        for (int l = 0; l < insp.LineCount(); ++l)
+            if (insp.LineAt(l).row < 0 && !insp.GroupExpanded(insp.LineAt(l).group))
+                insp.ListPress(QPoint(2, l * insp.RowHeight() + 2));
+        for (const char* row : {"水平对齐", "字体"}) {
+            const int line = insp.LineOf(u8("显示"), u8(row));
+            ASSERT_GE(line, 0) << row;
+            insp.ListPress(QPoint(insp.SplitterPos() + 10, line * insp.RowHeight() + 2));
+            QToolButton* b = insp.DropButton()->isVisible() ? insp.DropButton() : insp.EllipsisButton();
+            ASSERT_TRUE(b->isVisible()) << row;
+            const QRect shown(b->mapTo(&insp, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(insp.rect().contains(shown))
+                << width << " " << row << ": " << shown.x() << "+" << shown.width() << " in " << insp.width();
+            EXPECT_GE(b->width(), b->minimumSizeHint().width()) << width << " " << row;
+        }
+    }
+}
