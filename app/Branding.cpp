@@ -74,6 +74,12 @@ QByteArray Branding::toBytes() const
     return out;
 }
 
+QString Branding::caption() const
+{
+    const QString title = text(ProductTitle);
+    return (title.isEmpty() ? QStringLiteral("票据打印") : title) + u' ' + QString::fromUtf16(kVersionText);
+}
+
 QString brandingFile()
 {
     const QString dir = QCoreApplication::applicationDirPath();

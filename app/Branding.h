@@ -15,6 +15,9 @@ struct Branding {
     QStringList Texts; // always at least 9 entries
     QImage Logo;
     QString text(Text t) const { return Texts.value(t); }
+    // The product title (else "票据打印"), a blank and the version: the caption
+    // of the login and of the main window.
+    QString caption() const;
 
     // A missing or damaged file gives empty texts and no logo.
     static Branding fromBytes(QByteArrayView data);

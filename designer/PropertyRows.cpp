@@ -1011,6 +1011,9 @@ TPropResult ApplyText(const TPropDef& def, TZqItem& item, const QString& text)
                 }
         if (single < 0)
             throw Error(QStringLiteral("“%1”应为 单行或多行,按比例缩小、字体变窄或不缩小").arg(def.caption));
+        // Several lines cannot narrow their glyphs to one line's width: the dialog refuses it too.
+        if (single == 0 && fit == 1)
+            throw Error(QStringLiteral("多行时不允许按宽度缩小！"));
         SetInt(Field(item, "SingleLine"), single);
         SetInt(Field(item, "FitMode"), fit);
         touched = true;
@@ -1185,13 +1188,17 @@ std::optional<QString> EditRow(zqv::TZqDesignDoc& doc, const TPropDef& def, cons
         });
     }
     case P::TinyAdjust:
+        // The dialog stores every spin at once, as undo steps of its own.
         if (!hooks.TinyAdjust)
             return std::nullopt;
-        return forAll([&](TZqItem& it) { hooks.TinyAdjust(it); });
+        hooks.TinyAdjust(first);
+        return ShownText(def, first);
     case P::Storage:
+        // The storage dialog works on the whole selection: asked once, not once per item.
         if (!hooks.StorageOptions)
             return std::nullopt;
-        return forAll([&](TZqItem& it) { hooks.StorageOptions(it); });
+        hooks.StorageOptions(first);
+        return ShownText(def, first);
     case P::PictureFile: {
         const QString file = ask.OpenFile(QStringLiteral("jpg 文件 (*.jpg);;jpeg 文件 (*.jpeg)"));
         if (file.isEmpty())

@@ -144,9 +144,10 @@ struct TPropHooks {
     std::function<TDataSourceAnswer(const QString& table, const QString& field)> DataSource;
     std::function<bool(quint8& singleLine, quint8& fitMode)> RowsAndFit;
     std::function<bool(TSerialRule& rule)> SerialRule;
-    // The amount boxes' fine adjustment dialog edits the item itself.
+    // The amount boxes' fine adjustment dialog edits the item itself (raised once, for the first).
     std::function<void(TZqItem& item)> TinyAdjust;
-    // The designer's storage options event for an item (the grid: its cells).
+    // The designer's storage options event, raised once for the shown items
+    // (the first given; the host's dialog works on the whole selection).
     std::function<void(TZqItem& item)> StorageOptions;
     // The additional data event: true with the text to keep.
     std::function<bool(TZqItem& item, QString& text)> AdditionalData;

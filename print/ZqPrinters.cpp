@@ -197,7 +197,15 @@ std::optional<QString> TZqPrinter::FindPrinter(const QString& name)
     return std::nullopt;
 }
 
-QString TZqPrinter::GetDefaultPrinterName() { return m_source->DefaultPrinterName(); }
+QString TZqPrinter::GetDefaultPrinterName() { return m_current.isEmpty() ? m_source->DefaultPrinterName() : m_current; }
+
+bool TZqPrinter::SetCurrentPrinter(const QString& name)
+{
+    const std::optional<QString> p = name.trimmed().isEmpty() ? std::nullopt : FindPrinter(name.trimmed());
+    if (p)
+        m_current = *p;
+    return p.has_value();
+}
 
 QList<TZqForm> TZqPrinter::FormsOf(const QString& printer)
 {

@@ -77,8 +77,12 @@ public:
     const QStringList& Printers();
     // The entry for a name, compared without regard to letter case; nullopt when absent.
     std::optional<QString> FindPrinter(const QString& name);
-    // Empty when there is no default printer (never an error).
+    // The process's current printer: the one SetCurrentPrinter chose, else
+    // the system's default; empty when there is none (never an error).
     QString GetDefaultPrinterName();
+    // Makes a listed printer (any letter case) the current one; false, and
+    // nothing changed, when no such printer is installed.
+    bool SetCurrentPrinter(const QString& name);
     // Every form of the printer, sorted by name, each with its 1-based
     // position in the system's enumeration order.
     QList<std::pair<QString, int>> GetFormNames(const QString& printer);
@@ -111,6 +115,7 @@ public:
 private:
     std::unique_ptr<TZqPrinterSource> m_source;
     std::optional<QStringList> m_printers;
+    QString m_current;
 };
 
 // The one instance of the process, over the system's printers.

@@ -382,12 +382,13 @@ void TZqWnd::keyPressEvent(QKeyEvent* e)
         return;
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool shift = e->modifiers() & Qt::ShiftModifier;
+    bool handled = true;
     Guarded([&] {
         if (m_doc->ArrowKey(e->key(), ctrl, shift))
             return;
         if (!CanEdit())
-            return;
-        if (e->key() == Qt::Key_Delete && SelectedCount() > 0)
+            handled = false;
+        else if (e->key() == Qt::Key_Delete && SelectedCount() > 0)
             DeleteSelection();
         else if (ctrl && e->key() == Qt::Key_C && SelectedCount() > 0)
             CopySelection();
@@ -395,7 +396,12 @@ void TZqWnd::keyPressEvent(QKeyEvent* e)
             Paste();
         else if (ctrl && e->key() == Qt::Key_X)
             CutSelection();
+        else
+            handled = false;
     });
+    // The rest (Escape among them) goes on to the window around the surface.
+    if (!handled)
+        e->ignore();
 }
 
 // ---- commands

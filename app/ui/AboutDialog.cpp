@@ -36,10 +36,7 @@ TfrmAbout::TfrmAbout(const Branding& branding, QWidget* parent) : QDialog(parent
         logo->setPixmap(QPixmap::fromImage(branding.Logo.scaledToWidth(qMin(360, branding.Logo.width()))));
         layout->addWidget(logo);
     }
-    QString product = branding.text(Branding::ProductTitle);
-    if (product.isEmpty())
-        product = QStringLiteral("票据打印");
-    auto* memo = new QPlainTextEdit(product + u' ' + QString::fromUtf16(zq::kVersionText), this);
+    auto* memo = new QPlainTextEdit(branding.caption(), this);
     memo->setReadOnly(true);
     memo->setFixedHeight(memo->fontMetrics().height() * 3);
     layout->addWidget(memo);

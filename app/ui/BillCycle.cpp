@@ -333,8 +333,13 @@ void TfrmMain::PrintActive()
         qsizetype onPaper = 0;
         const bool printed = Print(para, [this, bill, &onPaper](const QList<zqp::TZqPage>& pages) {
             onPaper = pages.size();
-            if (!bill->Loose && !pages.isEmpty())
+            if (pages.isEmpty())
+                return;
+            if (!bill->Loose)
                 RecordPrint(*bill, pages);
+            else // a file outside the library keeps no records, but its values may still go to the preset tables
+                Guarded(
+                    [&] { UpdatePresetAfterPrint(this, GetDataConnection(), bill->Input->Template(), Settings()); });
         });
         if (printed && onPaper > 0) {
             bill->Printed = true;

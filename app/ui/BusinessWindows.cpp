@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTabWidget>
 
 using namespace zq;
 
@@ -170,7 +171,7 @@ void TfrmMain::FillRelatedMenu()
                         related, *m_library, source->Input->Template(), *m_libraryQuestions,
                         [this](const QString& targetId, const QStringList& lines) {
                             if (const std::optional<TTemplateRef> node = FindTemplateById(*m_library, targetId))
-                                OpenTemplate(*node, nullptr, &lines);
+                                ShowRelatedBill(*node, lines);
                             else
                                 m_questions->ShowInfo(QStringLiteral("打开模板失败，可能是模板文件已被删除！"));
                         });
@@ -180,7 +181,30 @@ void TfrmMain::FillRelatedMenu()
     });
 }
 
+void TfrmMain::ShowRelatedBill(const TTemplateRef& target, const QStringList& lines)
+{
+    if (!Settings().get(settings::IterativeOpenTmpl))
+        for (size_t i = 0; i < m_opened.size(); ++i) {
+            TOpenedTmpl& b = *m_opened[i];
+            if (b.Loose || b.Node.FileName != target.FileName)
+                continue;
+            // The tab becomes what a new one would be: the template as saved with the generated values.
+            m_tabs->setCurrentIndex(static_cast<int>(i));
+            b.Input->LoadFromStream(readWholeFile(b.FileName));
+            zqp::ApplyCapitalStyles(b.Input->Template(), DateStyle, AmountStyle);
+            b.Input->SetNameValues(lines);
+            b.FromSavedBill = false;
+            b.LoadedWithValue.clear();
+            b.IssuedSerials.clear();
+            b.Printed = false;
+            b.Input->viewport()->update();
+            return;
+        }
+    OpenTemplate(target, nullptr, &lines);
+}
+
 void TfrmMain::TemplateDeleted(const QString&)
 {
     Guarded([this] { SyncAllRelatedBills(*m_library); });
+    FillMyTemplatesMenu();
 }

@@ -91,13 +91,11 @@ void TfrmSysLogin::btnOkClick()
 }
 
 std::optional<zq::TLoginUser> RunLogin(zq::Database& db, const zq::Settings& settings, QWidget* parent,
-                                       const QString& caption, const QPixmap& logo)
+                                       const zq::Branding& branding)
 {
     return zq::Login(db, settings, [&]() -> std::optional<zq::TLoginUser> {
         TLoginLogic logic(db, settings);
-        TfrmSysLogin w(
-            logic, caption.isEmpty() ? QApplication::applicationDisplayName() + QStringLiteral(" Ver2014") : caption,
-            logo, parent);
+        TfrmSysLogin w(logic, branding.caption(), QPixmap::fromImage(branding.Logo), parent);
         if (w.exec() != QDialog::Accepted)
             return std::nullopt;
         return logic.User();

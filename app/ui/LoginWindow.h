@@ -1,6 +1,7 @@
 #pragma once
 // The login window TfrmSysLogin, a thin view over TLoginLogic. Messages go
 // through the view layer's message boxes (zqv::ShowMessage), which tests take.
+#include "app/Branding.h"
 #include "app/Login.h"
 
 #include <QDialog>
@@ -36,7 +37,7 @@ private:
 
 // The start-up login: the first administrator without a window while
 // DefaultAdminLogin is on, else TfrmSysLogin. Returns the logged-in user, or
-// nothing when the user gave up (the program then ends). The caption defaults
-// to the application's display name and "Ver2014".
+// nothing when the user gave up (the program then ends). The window shows
+// the branding's caption and logo.
 std::optional<zq::TLoginUser> RunLogin(zq::Database& db, const zq::Settings& settings, QWidget* parent = nullptr,
-                                       const QString& caption = {}, const QPixmap& logo = {});
+                                       const zq::Branding& branding = {});

@@ -22,6 +22,7 @@
 #include "model/ZqSNEdit.h"
 #include "platform/Fonts.h"
 #include "preset/ui/PresetWindows.h"
+#include "print/ZqPrinters.h"
 #include "print/ui/PrintWindows.h"
 #include "records/PrintRecords.h"
 #include "store/DataFolder.h"
@@ -76,14 +77,13 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     m_library = std::make_unique<TZqLibrary>(m_dataFolder);
     m_libraryQuestions = std::make_unique<TLibraryWidgetQuestions>(this);
     const Settings settings;
+    // [RecentlyPrinter] Name, when that printer is installed, is where printing starts.
+    zqp::ZqPrinter().SetCurrentPrinter(settings.get(settings::RecentlyPrinter));
     DateStyle = settings.get(settings::DateStyle);
     AmountStyle = settings.get(settings::AmountStyle);
     BillColor = settings.get(settings::BkClr);
 
-    QString title = m_branding.text(Branding::ProductTitle);
-    if (title.isEmpty())
-        title = QStringLiteral("票据打印");
-    setWindowTitle(title + u' ' + QString::fromUtf16(kVersionText));
+    setWindowTitle(m_branding.caption());
     setObjectName(QStringLiteral("TfrmMain"));
 
     m_tabs = new QTabWidget(this);
@@ -124,8 +124,11 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
         return p.Print(para.IniFileName, para.TemplateFileName, para.FormatFileName, para.Pages, para.DateStyle,
                        para.AmountStyle, this);
     };
+    StorageOptions = [this](TZqWnd& surface) {
+        return RunSubTableOptions(surface, *m_libraryQuestions, surface.window());
+    };
     Design = [this](QByteArray& stream, const TZqDataSources& sources) {
-        return TZqBPDesign(this, stream, sources, nullptr, {}, std::exchange(DesignSelection, {}));
+        return TZqBPDesign(this, stream, sources, nullptr, StorageOptions, std::exchange(DesignSelection, {}));
     };
     resize(1100, 760);
     UpdateActions();
@@ -422,6 +425,8 @@ void TfrmMain::LoadLibrary()
         Guarded([&] { DesignFile(m_dataFolder + u'/' + id + QStringLiteral(".tpl"), select); });
     };
     panel->OnTemplateDeleted = [this](const QString& id) { TemplateDeleted(id); };
+    // "打开选定的模板" of the search window opens a tab of its own, whatever the setting.
+    panel->OnOpenTemplateInNewTab = [this](const QString& id) { OpenTemplateById(id); };
     const bool bars = Settings().get(settings::ShowTmplToolbar);
     for (QToolBar* bar : panel->findChildren<QToolBar*>())
         bar->setVisible(bars);

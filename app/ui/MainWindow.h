@@ -28,6 +28,7 @@ class TZqCurrency;
 class TZqDataSources;
 class TZqItem;
 class TZqLibrary;
+class TZqWnd;
 class TLibraryQuestions;
 
 // One opened bill: the i-th entry of the opened list belongs to the i-th tab.
@@ -100,6 +101,8 @@ public:
     std::function<bool(QByteArray& stream, const TZqDataSources& sources)> Design;
     // The items the next designer selects when it opens (read once by Design).
     QStringList DesignSelection;
+    // The designer's "存储选项" commands: the sub-table options dialog over its surface.
+    std::function<bool(TZqWnd& surface)> StorageOptions;
 
     QTabWidget* Tabs() const { return m_tabs; }
     QDockWidget* LibraryDock() const { return m_dock; }
@@ -122,6 +125,9 @@ private:
     // The commands that open the business windows (BusinessWindows.cpp).
     void BuildWindowActions();
     void FillRelatedMenu();
+    // "生成 -> X": the generated values in a new tab, or in the tab already
+    // showing the target when a template opens only once.
+    void ShowRelatedBill(const TTemplateRef& target, const QStringList& lines);
     void TemplateDeleted(const QString& id);
     void DesignActive();
     // `select` names the items the designer selects at first (a scan's proposals).

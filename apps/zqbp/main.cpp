@@ -10,12 +10,15 @@
 #include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
 #include "base/AtomicFile.h"
+#include "bills/ui/SubTableDialog.h"
 #include "designer/ui/DesignerWindow.h"
+#include "library/ui/LibraryQuestions.h"
 #include "model/DataSources.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
+#include "view/ZqWnd.h"
 #include "zqbp_version.h"
 
 #include <QApplication>
@@ -99,7 +102,9 @@ int main(int argc, char** argv)
         try {
             QByteArray bytes = QFileInfo::exists(file) ? zq::readWholeFile(file) : QByteArray();
             const TZqDataSources none;
-            if (TZqBPDesign(nullptr, bytes, none))
+            TLibraryWidgetQuestions ask;
+            const auto storage = [&ask](TZqWnd& surface) { return RunSubTableOptions(surface, ask, surface.window()); };
+            if (TZqBPDesign(nullptr, bytes, none, nullptr, storage))
                 zq::writeFileAtomic(file, bytes);
         } catch (const std::exception& e) {
             return startError(QString::fromUtf8(e.what()));
@@ -137,12 +142,12 @@ int main(int argc, char** argv)
             return 0;
         }
         user = zq::StartSession(
-            [checking](zq::Database& db, zq::Settings& s) -> std::optional<zq::LoggedInUser> {
+            [checking, &branding](zq::Database& db, zq::Settings& s) -> std::optional<zq::LoggedInUser> {
                 if (checking) // the administrator without a window, as DefaultAdminLogin has it, or nothing
                     return zq::Login(db, s, []() -> std::optional<zq::TLoginUser> {
                         failCheck(QStringLiteral("需要在登录窗口中输入用户和密码。"));
                     });
-                return RunLogin(db, s);
+                return RunLogin(db, s, nullptr, branding);
             },
             &pending, &pendingProblem);
     } catch (const std::exception& e) {

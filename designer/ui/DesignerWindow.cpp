@@ -14,6 +14,8 @@
 #include "designer/ui/ScanSourceDialog.h"
 #include "designer/ui/WidgetQuestions.h"
 #include "model/DataSources.h"
+#include "model/ZqCurrency.h"
+#include "model/ZqGrid.h"
 #include "model/ZqTemplate.h"
 #include "platform/QtCanvas.h"
 #include "recognize/Scanner.h"
@@ -176,6 +178,7 @@ TfrmTempDesign::TfrmTempDesign(QWidget* parent, const TZqDataSources* sources, T
     m_inspector = new TframeInsp(m_surface->Document(), nullptr, m_inspectorDock);
     m_inspectorDock->setWidget(m_inspector);
     frame->addDockWidget(Qt::RightDockWidgetArea, m_inspectorDock);
+    WireInspector();
     BuildToolbars(frame);
 
     m_surface->OnLeftTopChanged = [this](int, int, int, int, bool horz, bool vert) {
@@ -344,6 +347,60 @@ void TfrmTempDesign::BuildToolbars(QMainWindow* frame)
             palette->addSeparator();
         }
     }
+}
+
+void TfrmTempDesign::WireInspector()
+{
+    zqd::TPropHooks& h = m_inspector->Hooks;
+    h.DataSource = [this](const QString& table, const QString& field) { return PickDataSource(table, field); };
+    h.RowsAndFit = [this](quint8& singleLine, quint8& fitMode) {
+        TRowCountModel model;
+        model.Preset(singleLine, fitMode);
+        if (!RunRowCountDialog(this, model, *m_q))
+            return false;
+        singleLine = model.SingleLine ? 1 : 0;
+        fitMode = static_cast<quint8>(model.FitMode);
+        return true;
+    };
+    h.SerialRule = [this](zqd::TSerialRule& rule) {
+        TSNRuleModel model;
+        model.Prefix = rule.prefix;
+        model.Suffix = rule.suffix;
+        model.DigitText = QString::number(rule.digits);
+        model.StepText = QString::number(rule.step);
+        model.NewForDay = rule.newForDay;
+        if (!RunSNRuleDialog(this, model, *m_q))
+            return false;
+        rule = {model.StoredPrefix(), model.StoredSuffix(), model.DigitCount(), model.StepValue(), model.NewForDay};
+        return true;
+    };
+    h.TinyAdjust = [this](TZqItem& item) {
+        if (auto* amount = dynamic_cast<TZqCurrency*>(&item))
+            RunCellWidthDialog(this, *m_surface, *amount);
+    };
+    h.StorageOptions = [this](TZqItem&) {
+        if (OnSetStorageOptions)
+            OnSetStorageOptions(*m_surface);
+    };
+    TGridToolbar& bar = *m_inspector->GridBar();
+    bar.Hooks.DataSource = h.DataSource;
+    bar.Hooks.StorageOptions = [this](TZQGridEx&) {
+        if (OnSetStorageOptions)
+            OnSetStorageOptions(*m_surface);
+    };
+    bar.LastFont = &m_batchFont;
+}
+
+zqd::TDataSourceAnswer TfrmTempDesign::PickDataSource(const QString& table, const QString& field)
+{
+    static const TZqDataSources none;
+    TAssociateModel model(m_sources ? *m_sources : none, table, field);
+    switch (RunAssociateDialog(this, model, *m_q)) {
+    case TAssociateResult::Ok: return {zqd::TDataSourceAnswer::Link, model.ResultTable(), model.ResultField()};
+    case TAssociateResult::Cancel: return {zqd::TDataSourceAnswer::Unlink, {}, {}};
+    case TAssociateResult::Ignore: break;
+    }
+    return {};
 }
 
 QAction* TfrmTempDesign::ToolAction(int kind) const
@@ -609,7 +666,7 @@ void TfrmTempDesign::RunBatch(TBatchEntry entry)
             SetSelectedProp(doc, QStringLiteral("设置背景颜色"), "BgColor", std::int64_t(*c));
         break;
     case beSetFont: {
-        TFontChoice initial{QStringLiteral("宋体"), 9, false, false};
+        TFontChoice initial{m_batchFont.name, double(m_batchFont.size), m_batchFont.bold, m_batchFont.italic};
         const TZqTemplate& t = doc.Template();
         for (int i = 0; i < t.ItemCount(); ++i)
             if (doc.IsSelected(t.Item(i)))
@@ -617,20 +674,19 @@ void TfrmTempDesign::RunBatch(TBatchEntry entry)
                     initial = {*f.name, std::abs(*f.size), *f.bold != 0, *f.italic != 0};
                     break;
                 }
-        if (const auto f = m_q->PickFont(initial))
+        if (const auto f = m_q->PickFont(initial)) {
             doc.SetSelectedFont(f->name, f->size, f->bold, f->italic);
+            // The grid's "字体" starts from here next time.
+            m_batchFont = {f->name, std::max(1, zq::roundToInt(f->size)), f->bold, f->italic, m_batchFont.underline};
+        }
         break;
     }
     case beSetDataSource: {
-        static const TZqDataSources none;
         const TZqItem* first = doc.SelectedCount() ? doc.SelectedItem(0) : nullptr;
-        TAssociateModel model(m_sources ? *m_sources : none, first ? first->DataSourceTable : QString(),
-                              first ? first->DataSourceField : QString());
-        switch (RunAssociateDialog(this, model, *m_q)) {
-        case TAssociateResult::Ok: SetSelectedDataSource(doc, model.ResultTable(), model.ResultField()); break;
-        case TAssociateResult::Cancel: SetSelectedDataSource(doc, {}, {}); break;
-        case TAssociateResult::Ignore: break;
-        }
+        const zqd::TDataSourceAnswer a = PickDataSource(first ? first->DataSourceTable : QString(),
+                                                        first ? first->DataSourceField : QString());
+        if (a.action != zqd::TDataSourceAnswer::Close)
+            SetSelectedDataSource(doc, a.table, a.field);
         break;
     }
     case beSetDataSourceGroup: {

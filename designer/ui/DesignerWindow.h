@@ -5,6 +5,7 @@
 // TZqBPDesign, the modal entry point over a template in memory.
 #include "designer/DesignerActions.h"
 #include "designer/DesignerQuestions.h"
+#include "designer/PropertyRows.h"
 #include "designer/ScanSource.h"
 
 #include <QByteArray>
@@ -57,6 +58,7 @@ public:
     QDockWidget* InspectorDock() { return m_inspectorDock; }
     // The grid commands live in the inspector, shown while one grid is selected.
     QToolBar* GridToolBar() const;
+    TframeInsp& Inspector() const { return *m_inspector; }
 
     // "设置存储选项": the host's sub-table options dialog on the surface; unset: nothing happens.
     std::function<bool(TZqWnd&)> OnSetStorageOptions;
@@ -85,6 +87,8 @@ public:
     // The batch context menu for the selection (null without a selection); the caller frees it.
     QMenu* BatchMenu();
     void RunBatch(TBatchEntry entry);
+    // "关联数据源" over the window's data sources, preset with a table and column.
+    zqd::TDataSourceAnswer PickDataSource(const QString& table, const QString& field);
 
     bool Modified() const;
     // "放弃", Escape and closing: asks before unsaved changes are dropped.
@@ -92,6 +96,8 @@ public:
 
 private:
     void BuildToolbars(QMainWindow* frame);
+    // The inspector's dialog rows and the grid toolbar's range commands.
+    void WireInspector();
     void ReportError(const QString& lead, const QString& reason);
     template <class F>
     void Guarded(F&& f);
@@ -109,6 +115,8 @@ private:
     std::array<QAction*, daActionCount> m_actions{};
     QPointer<TfrmCreateItemTool> m_createTool;
     bool m_canPaste = false;
+    // The font "字体" of the batch menu and the grid toolbar last chose, shown by both.
+    zqd::TFontChoice m_batchFont{QStringLiteral("宋体"), 9};
 };
 
 // The designer on a template held in memory: an empty stream starts a blank

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "designer/ui/CellTypeDialog.h"
+#include "designer/ui/FontDialog.h"
 #include "designer/ui/GridToolbar.h"
 #include "model/ZqGrid.h"
 #include "view/DesignDoc.h"
@@ -50,7 +51,7 @@ public:
     explicit TInspList(TframeInsp& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
     {
         setMouseTracking(true);
-        setFocusPolicy(Qt::ClickFocus);
+        setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -77,6 +78,18 @@ protected:
         m_frame.ListMove(e->position().toPoint(), e->buttons() & Qt::LeftButton);
     }
     void mouseReleaseEvent(QMouseEvent*) override { m_frame.ListRelease(); }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        switch (e->key()) {
+        case Qt::Key_Up: m_frame.MoveSelection(-1); break;
+        case Qt::Key_Down: m_frame.MoveSelection(1); break;
+        case Qt::Key_Tab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: m_frame.MoveSelection(0); break;
+        default: QWidget::keyPressEvent(e);
+        }
+    }
+    bool focusNextPrevChild(bool) override { return false; } // Tab goes into the editor, above
 
 private:
     TframeInsp& m_frame;
@@ -98,6 +111,10 @@ void TMyInspEdit::keyPressEvent(QKeyEvent* e)
         OnLeave();
         return;
     }
+    if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && OnMove) {
+        OnMove(e->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
     QLineEdit::keyPressEvent(e);
 }
 
@@ -108,11 +125,10 @@ std::optional<TFontChoice> TInspDialogs::ChooseFont(const TFontChoice& start, bo
     QFont f(start.name, std::max(start.size, 1));
     f.setBold(styles && start.bold);
     f.setItalic(styles && start.italic);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, m_parent, QStringLiteral("字体"));
-    if (!ok)
+    const std::optional<QFont> chosen = AskFont(m_parent, f, false);
+    if (!chosen)
         return std::nullopt;
-    return TFontChoice{chosen.family(), std::max(1, chosen.pointSize()), chosen.bold(), chosen.italic()};
+    return TFontChoice{chosen->family(), std::max(1, chosen->pointSize()), chosen->bold(), chosen->italic()};
 }
 
 std::optional<TFontChoice> TInspDialogs::ChooseFont(const TFontChoice& start)
@@ -121,12 +137,11 @@ std::optional<TFontChoice> TInspDialogs::ChooseFont(const TFontChoice& start)
     f.setBold(start.bold);
     f.setItalic(start.italic);
     f.setUnderline(start.underline);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, m_parent, QStringLiteral("字体"));
-    if (!ok)
+    const std::optional<QFont> chosen = AskFont(m_parent, f, true);
+    if (!chosen)
         return std::nullopt;
-    return TFontChoice{chosen.family(), std::max(1, chosen.pointSize()), chosen.bold(), chosen.italic(),
-                       chosen.underline()};
+    return TFontChoice{chosen->family(), std::max(1, chosen->pointSize()), chosen->bold(), chosen->italic(),
+                       chosen->underline()};
 }
 
 std::optional<quint32> TInspDialogs::ChooseColor(quint32 start)
@@ -214,6 +229,7 @@ TframeInsp::TframeInsp(zqv::TZqDesignDoc& doc, TInspDialogs* ask, QWidget* paren
             ShowError(e.message());
         }
     };
+    m_edit->OnMove = [this](int delta) { MoveSelection(delta); };
     m_ellipsis = new QToolButton(m_list);
     m_ellipsis->setText(QStringLiteral("..."));
     m_ellipsis->setFocusPolicy(Qt::NoFocus);
@@ -249,6 +265,7 @@ TframeInsp::~TframeInsp()
 {
     // The editor's focus-out must not commit into a closing inspector.
     m_edit->OnLeave = nullptr;
+    m_edit->OnMove = nullptr;
     m_doc.SelectionChanged.Disconnect(m_connections[0]);
     m_doc.ItemsGoing.Disconnect(m_connections[1]);
     m_doc.Modified.Disconnect(m_connections[2]);
@@ -271,7 +288,8 @@ void TframeInsp::ShowItems(const std::vector<TZqItem*>& items)
     m_items = items;
     m_groups.clear();
     for (const TPropGroupDef& g : SheetOf(items)) {
-        Group group{g.caption, g.expanded, {}};
+        const auto kept = m_expanded.find(g.caption);
+        Group group{g.caption, kept == m_expanded.end() ? g.expanded : kept->second, {}};
         for (const TPropDef* d : g.rows)
             group.rows.push_back({d, ShownText(*d, *items.front())});
         m_groups.push_back(std::move(group));
@@ -392,17 +410,24 @@ void TframeInsp::Relayout(bool focus)
     m_list->resize(cw, std::max(LineCount() * m_rowHeight, 1));
     if (const Row* r = SelectedRow()) {
         const TPropEditor kind = KindOf(*r);
-        m_edit->setGeometry(TInspGeometry::EditorRect(m_selected, m_rowHeight, m_splitter, cw, kind));
+        QRect editor = TInspGeometry::EditorRect(m_selected, m_rowHeight, m_splitter, cw, kind);
+        if (kind != peTyped) {
+            // The style may need a wider button than the usual 16 pixels for its arrow
+            // or dots: the button grows to the left and the editor gives way.
+            QToolButton* b = kind == peDialog ? m_ellipsis : m_drop;
+            QRect button = TInspGeometry::ButtonRect(m_selected, m_rowHeight, cw);
+            const int extra = std::max(0, b->minimumSizeHint().width() - button.width());
+            button.setLeft(button.left() - extra);
+            editor.setWidth(editor.width() - extra);
+            b->setGeometry(button);
+            b->show();
+        }
+        m_edit->setGeometry(editor);
         m_edit->setText(r->value);
         m_edit->setReadOnly(kind != peTyped);
         m_edit->setModified(false);
         m_edit->setCursorPosition(0);
         m_edit->show();
-        if (kind != peTyped) {
-            QToolButton* b = kind == peDialog ? m_ellipsis : m_drop;
-            b->setGeometry(TInspGeometry::ButtonRect(m_selected, m_rowHeight, cw));
-            b->show();
-        }
         if (focus)
             m_edit->setFocus();
     }
@@ -482,8 +507,26 @@ void TframeInsp::ListPress(QPoint p)
     if (at.row < 0 && p.x() < TInspGeometry::kIndent) {
         Group& g = m_groups[static_cast<size_t>(at.group)];
         g.expanded = !g.expanded;
+        m_expanded[g.caption] = g.expanded;
     }
     Relayout(true);
+}
+
+void TframeInsp::MoveSelection(int delta)
+{
+    if (LineCount() == 0)
+        return;
+    try {
+        Commit();
+    } catch (const zq::Error& e) {
+        ShowError(e.message());
+        return;
+    }
+    m_selected = std::clamp(m_selected < 0 ? 0 : m_selected + delta, 0, LineCount() - 1);
+    Relayout(true);
+    if (!m_edit->isVisible())
+        m_list->setFocus(); // a group heading: the list keeps the keys
+    m_scroll->ensureVisible(0, m_selected * m_rowHeight + m_rowHeight / 2, 0, m_rowHeight);
 }
 
 void TframeInsp::ListMove(QPoint p, bool buttonDown)

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,8 @@ class TMyInspEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     std::function<void()> OnLeave;
+    // Up and Down: the row above or below (the typed value committed first).
+    std::function<void(int delta)> OnMove;
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -119,6 +122,8 @@ public:
     // Commits a typed value when the editor's text was modified.
     void Commit();
     void OpenPickList();
+    // The keyboard: the row `delta` lines away becomes the selected one, its editor focused.
+    void MoveSelection(int delta);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -151,6 +156,9 @@ private:
     TInspDialogs* m_ask;
     std::vector<TZqItem*> m_items;
     std::vector<Group> m_groups;
+    // The groups the user opened or closed, by caption: kept while the items
+    // are shown again (another selection, an undo step).
+    std::map<QString, bool> m_expanded;
     int m_rowHeight = 18;
     int m_splitter = 80;
     int m_selected = -1;

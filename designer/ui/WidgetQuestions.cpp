@@ -1,10 +1,14 @@
 #include "designer/ui/WidgetQuestions.h"
 
+#include "designer/ui/FontDialog.h"
+
 #include "base/Clock.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -57,17 +61,36 @@ std::optional<quint32> TWidgetDesignerQuestions::PickColor(quint32 initial)
     return c.isValid() ? std::optional<quint32>(BgrOf(c)) : std::nullopt;
 }
 
+std::optional<QFont> AskFont(QWidget* parent, const QFont& start, bool underline)
+{
+    QFontDialog d(start, parent);
+    d.setWindowTitle(QStringLiteral("字体"));
+    d.setOption(QFontDialog::DontUseNativeDialog); // a native dialog would offer the effects again
+    // Qt's dialog makes its effects box with strike-out first, then underline.
+    const QList<QCheckBox*> effects = d.findChildren<QCheckBox*>();
+    for (qsizetype i = 0; i < effects.size(); ++i)
+        effects[i]->setVisible(underline && i == 1);
+    if (!underline)
+        for (QGroupBox* box : d.findChildren<QGroupBox*>())
+            box->hide();
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QFont chosen = d.selectedFont();
+    chosen.setStrikeOut(false);
+    chosen.setUnderline(underline && chosen.underline());
+    return chosen;
+}
+
 std::optional<TFontChoice> TWidgetDesignerQuestions::PickFont(const TFontChoice& initial)
 {
     QFont f(initial.name);
     f.setPointSizeF(initial.size > 0 ? initial.size : 9);
     f.setBold(initial.bold);
     f.setItalic(initial.italic);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, m_parent);
-    if (!ok)
+    const std::optional<QFont> chosen = AskFont(m_parent, f, false);
+    if (!chosen)
         return std::nullopt;
-    return TFontChoice{chosen.family(), chosen.pointSizeF(), chosen.bold(), chosen.italic()};
+    return TFontChoice{chosen->family(), chosen->pointSizeF(), chosen->bold(), chosen->italic()};
 }
 
 std::optional<QString> TWidgetDesignerQuestions::InputText(const QString& prompt, const QString& text)

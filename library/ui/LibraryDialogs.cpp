@@ -87,7 +87,7 @@ void TfrmNewTemp::btnOKClick()
 {
     const TNewTemplateFields f = Fields();
     if (const auto problem = CheckNewTemplateFields(f, !m_properties)) {
-        m_ask.ShowError(problem->Message);
+        m_ask.ShowInfo(problem->Message);
         QLineEdit* box = problem->Field == TNewTemplateField::Name    ? edtName
                          : problem->Field == TNewTemplateField::Width ? edtWidth
                                                                       : edtHeight;
@@ -149,7 +149,7 @@ void TfrmImportTemp::btnOKClick()
 {
     const QString name = edtName->text().trimmed();
     if (name.isEmpty()) {
-        m_ask.ShowError(QStringLiteral("请输入模板名称！"));
+        m_ask.ShowInfo(QStringLiteral("请输入模板名称！"));
         edtName->setFocus();
         return;
     }
@@ -162,13 +162,13 @@ void TfrmImportTemp::btnOKClick()
     }
     if (m_file.isEmpty()) {
         // The file chosen now is shown first; OK takes it the next time.
-        m_ask.ShowError(QStringLiteral("请选择模板文件！"));
+        m_ask.ShowInfo(QStringLiteral("请选择模板文件！"));
         btnBrowseClick();
         return;
     }
     QString message;
     if (ckbCheque->isChecked() && !CheckChequeTemplate(Preview->Template(), message)) {
-        m_ask.ShowError(message + QStringLiteral("，无法导入！"));
+        m_ask.ShowInfo(message + QStringLiteral("，无法导入！"));
         return;
     }
     accept();
@@ -226,7 +226,7 @@ void TfrmManageMyTemp::btnAddClick()
 {
     const TZqNode* n = NodeOf(tvTmpl->currentItem());
     if (!n || !n->IsTemplate()) {
-        m_ask.ShowError(QStringLiteral("请在[模板列表]中选择[模板]后再进行本操作！"));
+        m_ask.ShowInfo(QStringLiteral("请在[模板列表]中选择[模板]后再进行本操作！"));
         return;
     }
     if (n->IsMyTemplate) {
@@ -252,7 +252,7 @@ void TfrmManageMyTemp::btnRemoveClick()
 {
     QListWidgetItem* item = lstMyTemp->currentItem();
     if (!item) {
-        m_ask.ShowError(QStringLiteral("请在我的模板列表中选择一项！"));
+        m_ask.ShowInfo(QStringLiteral("请在我的模板列表中选择一项！"));
         return;
     }
     try {
@@ -315,7 +315,7 @@ void TfrmFindTmpl::btnFindClick()
 {
     const QString text = edtFind->text().trimmed();
     if (text.isEmpty()) {
-        m_ask.ShowError(QStringLiteral("请输入查找条件!"));
+        m_ask.ShowInfo(QStringLiteral("请输入查找条件!"));
         return;
     }
     lstResult->clear();
@@ -350,7 +350,7 @@ void TfrmFindTmpl::btnAddMyClick()
     QListWidgetItem* item = lstResult->currentItem();
     const TZqNode* n = item ? m_library.FindById(item->data(Qt::UserRole).toString()) : nullptr;
     if (!n) {
-        m_ask.ShowError(QStringLiteral("请先查找并选择模板！"));
+        m_ask.ShowInfo(QStringLiteral("请先查找并选择模板！"));
         return;
     }
     if (n->IsMyTemplate) {
@@ -372,7 +372,7 @@ void TfrmFindTmpl::btnOpenClick()
 {
     QListWidgetItem* item = lstResult->currentItem();
     if (!item) {
-        m_ask.ShowError(QStringLiteral("请先查找并选择模板！"));
+        m_ask.ShowInfo(QStringLiteral("请先查找并选择模板！"));
         return;
     }
     SelectedId = item->data(Qt::UserRole).toString();

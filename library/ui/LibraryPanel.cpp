@@ -235,7 +235,7 @@ bool TLibraryPanel::NeedGroup(const TZqNode* n)
 {
     if (n && !n->IsTemplate())
         return true;
-    m_ask.ShowError(kGroupMessage);
+    m_ask.ShowInfo(kGroupMessage);
     return false;
 }
 
@@ -243,14 +243,14 @@ bool TLibraryPanel::NeedTemplate(const TZqNode* n)
 {
     if (n && n->IsTemplate())
         return true;
-    m_ask.ShowError(kTemplateMessage);
+    m_ask.ShowInfo(kTemplateMessage);
     return false;
 }
 
 bool TLibraryPanel::NeedRight()
 {
     if (!m_designRight)
-        m_ask.ShowError(kRightMessage);
+        m_ask.ShowInfo(kRightMessage);
     return m_designRight;
 }
 
@@ -271,6 +271,9 @@ void TLibraryPanel::Run(const std::function<const TZqNode*()>& change)
         after = id.isEmpty() ? m_library.FindByPath(path) : m_library.FindById(id);
     if (after)
         Select(after);
+    // A template deleted, renamed or moved, alone or with its group: the menu of my templates follows.
+    if (OnMyTemplatesChanged)
+        OnMyTemplatesChanged();
 }
 
 void TLibraryPanel::Find()
@@ -381,7 +384,7 @@ void TLibraryPanel::DeleteTemplate()
     if (!NeedTemplate(n) || !NeedRight())
         return;
     if (IsTemplateOpen && IsTemplateOpen(n->FileName)) {
-        m_ask.ShowError(QStringLiteral("当前模板已被打开，无法删除！"));
+        m_ask.ShowInfo(QStringLiteral("当前模板已被打开，无法删除！"));
         return;
     }
     if (!m_ask.AskYesNo(QStringLiteral("确实要删除当前选择的模板[%1]吗？").arg(n->Name)))
@@ -424,7 +427,7 @@ void TLibraryPanel::Import()
 {
     const TZqNode* group = Selected();
     if (!group) {
-        m_ask.ShowError(kGroupMessage);
+        m_ask.ShowInfo(kGroupMessage);
         return;
     }
     if (!NeedRight() || !NeedGroup(group))
@@ -478,7 +481,7 @@ void TLibraryPanel::RenameGroup()
 {
     const TZqNode* n = Selected();
     if (!n) {
-        m_ask.ShowError(kGroupMessage);
+        m_ask.ShowInfo(kGroupMessage);
         return;
     }
     if (!NeedRight() || !NeedGroup(n))
@@ -493,13 +496,13 @@ void TLibraryPanel::DeleteGroup()
 {
     const TZqNode* n = Selected();
     if (!n || n->Kind != nkGroup) {
-        m_ask.ShowError(kGroupMessage);
+        m_ask.ShowInfo(kGroupMessage);
         return;
     }
     if (!NeedRight())
         return;
     if (AnyTemplateOpen && AnyTemplateOpen()) {
-        m_ask.ShowError(QStringLiteral("删除模板分组需要关闭打开的全部模板，请先关闭模板再进行此操作！"));
+        m_ask.ShowInfo(QStringLiteral("删除模板分组需要关闭打开的全部模板，请先关闭模板再进行此操作！"));
         return;
     }
     if (!m_ask.AskYesNo(QStringLiteral("确实要删除所选分组吗？")))

@@ -31,8 +31,8 @@ public:
     // What the main window knows about its tabs.
     std::function<bool(const QString& templateId)> IsTemplateOpen;
     std::function<bool()> AnyTemplateOpen;
-    // Told after a rename (tab captions), a delete (related bills) and a
-    // change of the my-templates list (the "常用票据" menu).
+    // Told after a rename (tab captions), a delete (related bills) and after
+    // every change of the library (the "常用票据" menu).
     std::function<void(const QString& templateId, const QString& name)> OnTemplateRenamed;
     std::function<void(const QString& templateId)> OnTemplateDeleted;
     std::function<void()> OnMyTemplatesChanged;

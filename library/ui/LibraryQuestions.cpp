@@ -13,7 +13,7 @@ void TLibraryWidgetQuestions::ShowInfo(const QString& text)
 
 void TLibraryWidgetQuestions::ShowError(const QString& text)
 {
-    QMessageBox::critical(m_parent, QApplication::applicationDisplayName(), text);
+    QMessageBox::critical(m_parent, QStringLiteral("提示"), text);
 }
 
 bool TLibraryWidgetQuestions::AskYesNo(const QString& text)

@@ -10,9 +10,9 @@ class QWidget;
 class TLibraryQuestions {
 public:
     virtual ~TLibraryQuestions() = default;
-    virtual void ShowInfo(const QString& text) = 0; // caption "提示"
-    virtual void ShowError(const QString& text) = 0;
-    virtual bool AskYesNo(const QString& text) = 0; // caption "提示"
+    virtual void ShowInfo(const QString& text) = 0;  // caption "提示"
+    virtual void ShowError(const QString& text) = 0; // a failure, caption "提示"; refusals are ShowInfo
+    virtual bool AskYesNo(const QString& text) = 0;  // caption "提示"
     // An input box prefilled with `text`; true and the text on OK.
     virtual bool InputText(const QString& caption, const QString& prompt, QString& text) = 0;
     // A file to open or to save; empty when cancelled. Filters as Qt writes them.

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace zq;
 
@@ -111,4 +113,31 @@ TEST_P(LoginWindowTest, UserManagerWritesItsOptionsOnClose)
     EXPECT_EQ(settings->get(settings::DeignTmpl), QString::fromUtf16(kAllUsers));
     EXPECT_EQ(settings->get(settings::BrowsePrtRec), QString::fromUtf16(kOnlyAdmin));
     EXPECT_TRUE(settings->get(settings::ExitCtrl));
+}
+
+// The login window of the program carries the distributor's caption and logo.
+TEST_P(LoginWindowTest, TheLoginShowsTheBranding)
+{
+    app();
+    settings->set(settings::DefaultAdminLogin, false);
+    Branding branding;
+    branding.Texts = QStringList(9, QString());
+    branding.Texts[Branding::ProductTitle] = s("某某票据");
+    branding.Logo = QImage(40, 20, QImage::Format_RGB32);
+    branding.Logo.fill(Qt::red);
+    QString caption;
+    QSize logo;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        caption = w->windowTitle();
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (!l->pixmap().isNull())
+                logo = l->pixmap().size();
+        static_cast<QDialog*>(w)->reject();
+    });
+    EXPECT_FALSE(RunLogin(*db, *settings, nullptr, branding));
+    EXPECT_EQ(caption, s("某某票据 Ver2014"));
+    EXPECT_EQ(logo, QSize(40, 20));
+    EXPECT_EQ(Branding().caption(), s("票据打印 Ver2014"));
 }

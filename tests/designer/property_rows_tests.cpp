@@ -205,6 +205,7 @@ TEST_F(Rows, RefusedTextsLeaveTheItemUnchanged)
         {itEdit, "TProp_Edit_Font", "宋体(5000pt)"},
         {itEdit, "TProp_Edit_TextColor", "red"},
         {itEdit, "TProp_Edit_RowCntAndFitMode", "三行"},
+        {itEdit, "TProp_Edit_RowCntAndFitMode", "多行,字体变窄"}, // the dialog refuses it too
         {itSNEdit, "TProp_SNEdit_SNStyle", "前缀"},
         {itCurrency, "TProp_Currency_TinyAdj", "1,2,3"},
         {itBarcod, "TProp_BarCode_Data", "ABC"},   // letters in the default numeric symbology
@@ -355,6 +356,12 @@ TEST_F(Rows, DialogRowsAskAndStore)
     EXPECT_EQ(Stored(*sn, "Suffix"), u8(" 号"));
     EXPECT_EQ(Stored(*sn, "DigitCnt"), u8("6"));
     EXPECT_EQ(Stored(*sn, "NewForDay"), u8("1"));
+    // The storage options event works on the whole selection: raised once for three items.
+    int raised = 0;
+    hooks.StorageOptions = [&](TZqItem&) { ++raised; };
+    EXPECT_EQ(EditRow(doc, *FindRow("TProp_Edit_SubTblName"), {Make(itEdit), Make(itEdit), Make(itEdit)}, ask, hooks),
+              u8("(...)"));
+    EXPECT_EQ(raised, 1);
     // Without their dialogs the rows are typed in place or do nothing.
     EXPECT_EQ(EditorWith(*FindRow("TProp_Edit_RowCntAndFitMode"), TPropHooks{}), peTyped);
     EXPECT_FALSE(EditRow(doc, *FindRow("TProp_Currency_TinyAdj"), {Make(itCurrency)}, ask, TPropHooks{}));

@@ -289,3 +289,35 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Up and Down walk the rows from the editor (committing what was typed) and
+// from the list, into the row's editor; the groups the user opened stay open
+// when an undo step shows the items again.
+TEST_F(Inspector, KeysWalkTheRowsAndUndoKeepsOpenedGroups)
+{
+    expandPosition();
+    const int left = line("位置(mm)", "左边距");
+    click(left, insp->SplitterPos() + 20);
+    type(QStringLiteral("10"));
+    QTest::keyClick(insp->Editor(), Qt::Key_Down);
+    EXPECT_EQ(item()->XPos, 38);
+    EXPECT_EQ(insp->SelectedLine(), left + 1);
+    EXPECT_TRUE(insp->Editor()->hasFocus());
+    QTest::keyClick(insp->Editor(), Qt::Key_Up);
+    QTest::keyClick(insp->Editor(), Qt::Key_Up);
+    EXPECT_EQ(insp->SelectedLine(), left - 1);
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(insp->SelectedLine(), insp->LineCount() - 1);
+    click(0, 50); // a heading: the list has the keys, Down goes into the editor of the next row
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(insp->SelectedLine(), 1);
+    EXPECT_TRUE(insp->Editor()->hasFocus());
+
+    ASSERT_TRUE(insp->GroupExpanded(0));
+    doc.UndoStack().undo();
+    doc.SelectOnly(item());
+    EXPECT_TRUE(insp->GroupExpanded(0));
+    EXPECT_EQ(item()->XPos, 10);
+}

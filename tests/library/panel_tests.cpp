@@ -65,9 +65,9 @@ private:
     }
 };
 
-const QString kRight = u8("error:按目前的系统权限设定，您无法执行这些操作！");
-const QString kGroup = u8("error:请在[模板列表]中选择[模板分组]后再进行本操作！");
-const QString kTemplate = u8("error:请在[模板列表]中选择[模板]后再进行本操作！");
+const QString kRight = u8("info:按目前的系统权限设定，您无法执行这些操作！");
+const QString kGroup = u8("info:请在[模板列表]中选择[模板分组]后再进行本操作！");
+const QString kTemplate = u8("info:请在[模板列表]中选择[模板]后再进行本操作！");
 
 class PanelTest : public LibraryTest {
 protected:
@@ -160,7 +160,7 @@ TEST_F(PanelTest, NewTemplateCreatesTheFileAndOpensTheDesigner)
         return d.result();
     };
     panel->NewTemplate();
-    EXPECT_EQ(ask.log, QStringList{u8("error:请输入模板宽度！")});
+    EXPECT_EQ(ask.log, QStringList{u8("info:请输入模板宽度！")});
     const TZqNode* t = lib->FindByPath(u8("物流/托运单"));
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->IsChequeTemplate);
@@ -218,7 +218,7 @@ TEST_F(PanelTest, DeleteRefusesAnOpenTemplateThenAsks)
     bool open = true;
     panel->IsTemplateOpen = [&](const QString& t) { return open && t == id; };
     panel->DeleteTemplate();
-    EXPECT_EQ(ask.log, QStringList{u8("error:当前模板已被打开，无法删除！")});
+    EXPECT_EQ(ask.log, QStringList{u8("info:当前模板已被打开，无法删除！")});
     open = false;
     ask.log.clear();
     ask.yes = {false};
@@ -240,7 +240,7 @@ TEST_F(PanelTest, DeleteGroupNeedsEveryTabClosed)
     QStringList deleted;
     panel->OnTemplateDeleted = [&](const QString& id) { deleted << id; };
     panel->DeleteGroup();
-    EXPECT_EQ(ask.log, QStringList{u8("error:删除模板分组需要关闭打开的全部模板，请先关闭模板再进行此操作！")});
+    EXPECT_EQ(ask.log, QStringList{u8("info:删除模板分组需要关闭打开的全部模板，请先关闭模板再进行此操作！")});
     anyOpen = false;
     ask.yes = {true};
     panel->DeleteGroup();
@@ -267,8 +267,8 @@ TEST_F(PanelTest, ImportChecksTheChequeFieldsThenAddsTheTemplate)
         return d.result();
     };
     panel->Import();
-    EXPECT_EQ(ask.log, QStringList({u8("error:请输入模板名称！"), u8("error:请选择模板文件！"),
-                                    u8("error:收款人部件必须是组合框，无法导入！")}));
+    EXPECT_EQ(ask.log, QStringList({u8("info:请输入模板名称！"), u8("info:请选择模板文件！"),
+                                    u8("info:收款人部件必须是组合框，无法导入！")}));
     EXPECT_FALSE(lib->FindByPath(u8("银行票据/现金支票")));
 
     ask.log.clear();
@@ -355,7 +355,7 @@ TEST_F(PanelTest, TheSearchWindowFindsMarksAndOpens)
     TfrmFindTmpl dlg(*lib, ask);
     dlg.btnOpenClick();
     dlg.btnFindClick();
-    EXPECT_EQ(ask.log, QStringList({u8("error:请先查找并选择模板！"), u8("error:请输入查找条件!")}));
+    EXPECT_EQ(ask.log, QStringList({u8("info:请先查找并选择模板！"), u8("info:请输入查找条件!")}));
     dlg.edtFind->setText(u8(" 发票  快递"));
     dlg.show();
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -385,7 +385,7 @@ TEST_F(PanelTest, ManageMyTemplatesAddsAndRemoves)
     TfrmManageMyTemp dlg(*lib, ask);
     dlg.btnAddClick(); // the root is selected
     dlg.btnRemoveClick();
-    EXPECT_EQ(ask.log, QStringList({kTemplate, u8("error:请在我的模板列表中选择一项！")}));
+    EXPECT_EQ(ask.log, QStringList({kTemplate, u8("info:请在我的模板列表中选择一项！")}));
     dlg.tvTmpl->setCurrentItem(ItemOf(dlg.tvTmpl, lib->FindByPath(u8("银行票据/转账支票"))));
     ask.inputs = {u8("支票")};
     dlg.btnAddClick();
