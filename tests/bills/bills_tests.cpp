@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
+#include "base/Gbk.h"
 #include "bills/RelatedBills.h"
 #include "bills/SavedBills.h"
 #include "bills/SubTableOptions.h"
@@ -193,6 +194,19 @@ TEST_F(SavedBills, AValueGbkCannotHoldIsNotSaved)
     bill.SetNameValues({u8("付款人=😀")});
     EXPECT_THROW(SaveBill(bill, file), Error);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(SavedBills, AnOlderVersionsNameGbkCannotDecodeIsKeptAsItWas)
+{
+    SaveBill(bill, file, u8("旧"));
+    QByteArray bytes = fileBytes(file);
+    const QByteArray odd("\x81\x20\xff", 3); // no GBK text
+    bytes.replace(QByteArray("\x02\x00\x00\x00", 4) + toGbk(u8("旧")), QByteArray("\x03\x00\x00\x00", 4) + odd);
+    writeBytes(file, bytes);
+    SaveBill(bill, file, u8("新"));
+    const QByteArray after = fileBytes(file);
+    EXPECT_TRUE(after.startsWith(QByteArray("\x02\x00\x00\x00", 4) + bytes.mid(4))) << "the older version changed";
+    EXPECT_EQ(LoadBillFile(file).at(1).Reserved, u8("新"));
 }
 
 TEST_F(SavedBills, ABadVersionSetsNothingAndSaysWhy)
