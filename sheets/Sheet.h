@@ -47,14 +47,17 @@ private:
 
 struct TWorkbook {
     QList<TSheet> Sheets;
+    QString Encoding; // a text file's (.csv): how its bytes were read; empty otherwise
 };
 
 // Reads a workbook by its extension: ".xls" (BIFF, through freexl), ".xlsx"
-// (Office Open XML), ".csv" (UTF-8 with or without its byte-order mark, else
-// GBK). Numbers are their shortest text, dates "yyyy-mm-dd" (with
-// " hh:nn:ss" when they hold a time of day). A file that is not such a
-// workbook, is protected by a password, is damaged or exceeds the limits
-// throws zq::Error with a message for the user; nothing is half-read.
+// (Office Open XML), ".csv" (encoding decided on the whole file, see
+// decodeTextFileNamed; a quote opens a quoted field only at the field's
+// start, as spreadsheet programs read it). Numbers are their shortest text,
+// dates "yyyy-mm-dd" (with " hh:nn:ss" when they hold a time of day). A file
+// that is not such a workbook, is protected by a password, is damaged, has
+// quoting that cannot be read or exceeds the limits throws zq::Error with a
+// message for the user; nothing is half-read.
 TWorkbook ReadWorkbook(const QString& path);
 // The readers on their own (the fuzz targets and tests reach them so).
 TWorkbook ReadXls(const QString& path);

@@ -53,51 +53,70 @@ QString dateText(double serial)
 
 TWorkbook ReadCsv(QByteArrayView bytes)
 {
-    const QString text = decodeTextFile(bytes);
+    TDecodedText decoded = decodeTextFileNamed(bytes);
+    const QString& text = decoded.Text;
     TSheet sheet;
     sheet.Name = QStringLiteral("Sheet1");
     int row = 0, column = 0;
+    int line = 1, quoteLine = 0; // lines of the file, for the messages
     QString cell;
-    bool quoted = false, any = false;
+    // A quote opens a quoted field only as the field's first character; one
+    // anywhere else is text (钢管 3" 规格). A quoted field ends at a lone quote,
+    // which only a comma, a line end or the end of the file may follow.
+    enum { Start, Plain, Quoted, Closed } state = Start;
+    bool any = false;
     auto endCell = [&] {
         sheet.SetCell(row, column, cell);
         cell.clear();
         ++column;
+        state = Start;
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = text[i];
+        const bool lineEnd = ch == u'\n' || ch == u'\r';
+        if (lineEnd && ch == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
         any = true;
-        if (quoted) {
+        if (state == Quoted) {
             if (ch == u'"') {
                 if (i + 1 < n && text[i + 1] == u'"') {
                     cell += u'"';
                     ++i;
                 } else {
-                    quoted = false;
+                    state = Closed;
                 }
             } else {
-                cell += ch;
+                cell += lineEnd ? QChar(u'\n') : ch;
             }
-        } else if (ch == u'"') {
-            quoted = true;
         } else if (ch == u',') {
             endCell();
-        } else if (ch == u'\n' || ch == u'\r') {
-            if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
+        } else if (lineEnd) {
             endCell();
             ++row;
             column = 0;
             any = false;
+        } else if (state == Closed) {
+            throw Error(QStringLiteral("第 %1 行的引号无法识别：引号括起的内容之后还有“%2”，请在表格程序里检查后另存")
+                            .arg(line)
+                            .arg(ch));
+        } else if (ch == u'"' && state == Start) {
+            state = Quoted;
+            quoteLine = line;
         } else {
             cell += ch;
+            state = Plain;
         }
+        if (lineEnd)
+            ++line;
     }
+    if (state == Quoted)
+        throw Error(QStringLiteral("第 %1 行开始的引号没有结束，请在表格程序里检查后另存").arg(quoteLine));
     if (any)
         endCell();
     TWorkbook book;
     book.Sheets.append(std::move(sheet));
+    book.Encoding = std::move(decoded.Encoding);
     return book;
 }
 

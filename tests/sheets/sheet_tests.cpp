@@ -157,6 +157,69 @@ TEST(SheetRead, HostileFilesAreRefusedWithAMessage)
     EXPECT_THROW(ReadWorkbook(dir.filePath(QStringLiteral("none.xls"))), Error);
 }
 
+// A quote opens a quoted field only at the field's start, as spreadsheet
+// programs read it; quoting that cannot be read is refused naming the line.
+TEST(SheetRead, CsvQuotesAsSpreadsheetProgramsReadThem)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        Grid expected;
+        const char* error;
+    } cases[] = {
+        {"a quote inside a field is text", "钢管 3\" 规格,5\n螺丝,2\n垫片,1\n",
+         grid({{"钢管 3\" 规格", "5"}, {"螺丝", "2"}, {"垫片", "1"}}), nullptr},
+        {"doubled quotes in a quoted field", "\"a \"\"b\"\" c\",1\n", grid({{"a \"b\" c", "1"}}), nullptr},
+        {"a quoted line break", "\"two\r\nlines\",x\r\nnext,y\r\n", grid({{"two\nlines", "x"}, {"next", "y"}}),
+         nullptr},
+        {"a quoted empty field", "\"\",b\n", grid({{"", "b"}}), nullptr},
+        {"a quote that never closes", "a,1\n\"open,2\nb,3\n", {}, "第 2 行开始的引号没有结束"},
+        {"text after the closing quote", "a\nb\n\"x\"y,1\n", {}, "第 3 行的引号无法识别"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const TWorkbook book = ReadCsv(c.bytes);
+            EXPECT_EQ(c.error, nullptr) << c.what << " was read";
+            EXPECT_EQ(cells(book.Sheets[0]), c.expected) << c.what;
+        } catch (const Error& e) {
+            EXPECT_NE(c.error, nullptr) << c.what << ": " << e.message().toStdString();
+            if (c.error)
+                EXPECT_TRUE(e.message().contains(s(c.error))) << c.what << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// The encoding is decided on all the bytes and told with the workbook.
+TEST(SheetRead, CsvEncodingIsDecidedOnTheWholeFile)
+{
+    QByteArray longAscii;
+    for (int i = 0; i < 5000; ++i)
+        longAscii += "abc,123\n";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const QChar c : s("张三,1\n"))
+        utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* firstCell;
+        const char* encoding;
+    } cases[] = {
+        // GBK bytes that are valid UTF-8 too: as UTF-8 they read "лΰ", which GBK cannot hold.
+        {"GBK that is also valid UTF-8", toGbk(s("谢伟,1\n")), "谢伟", "GBK"},
+        {"UTF-8", "谢伟,1\n", "谢伟", "UTF-8"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF谢伟,1\n", "谢伟", "UTF-8 (BOM)"},
+        {"UTF-8 a GBK file would not hold", "José,1\n", "José", "UTF-8"},
+        {"GBK only at the end", toGbk(s("张三,1\n")).prepend(longAscii), "abc", "GBK"},
+        {"UTF-16 with its mark", utf16, "张三", "UTF-16"},
+    };
+    for (const auto& c : cases) {
+        const TWorkbook book = ReadCsv(c.bytes);
+        EXPECT_EQ(book.Sheets[0].Cell(0, 0), s(c.firstCell)) << c.what;
+        EXPECT_EQ(book.Encoding, s(c.encoding)) << c.what;
+    }
+    EXPECT_EQ(ReadCsv(toGbk(s("张三,1\n")).prepend(longAscii)).Sheets[0].Cell(5000, 0), s("张三"));
+}
+
 // The spreadsheet view's row and column commands over the sheet, and its limits.
 TEST(SheetModel, RowsAndColumnsAreInsertedAndDeleted)
 {
