@@ -130,6 +130,7 @@ TEST_F(Wizard, ImportShowsTheRowThatStoppedIt)
 {
     db->createTable(s("客户"), {{s("名称"), QStringLiteral("VARCHAR(20)"), QString()},
                                 {s("数量"), QStringLiteral("INTEGER"), QString()}});
+    db->exec(QStringLiteral("INSERT INTO CustomTbl (TblName) VALUES (?)"), {s("客户")});
     writeFileAtomic(csv(), s("名称,数量\n{BEGIN}\n甲,1\n乙,两个\n丙,3\n").toUtf8());
     int reloaded = 0;
     TfImportXls w(*db, s("客户"), script);
@@ -149,6 +150,7 @@ TEST_F(Wizard, ImportShowsTheRowThatStoppedIt)
 TEST_F(Wizard, TheImportWindowTellsHowATextFileWasRead)
 {
     db->createTable(s("客户"), {{s("名称"), QStringLiteral("VARCHAR(20)"), QString()}});
+    db->exec(QStringLiteral("INSERT INTO CustomTbl (TblName) VALUES (?)"), {s("客户")});
     TfImportXls w(*db, s("客户"), script);
     // GBK bytes that are valid UTF-8 as well: read as GBK, and said so.
     writeFileAtomic(csv(), toGbk(s("名称\n谢伟\n")));
