@@ -82,7 +82,7 @@ TZqBillDoc MakeBillDoc(const TZqTemplate& t, const QString& reserved)
     toGbk(reserved, &lossy);
     if (lossy)
         throw Error(QStringLiteral("票据无法保存：名称“%1”含有无法保存的字符").arg(reserved));
-    return {clock().now(), t.ItemValuesToText(), reserved};
+    return {clock().now(), t.ItemValuesToText(), reserved, {}};
 }
 
 int SaveBill(const TZqTemplate& t, const QString& path, const QString& reserved)

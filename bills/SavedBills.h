@@ -23,7 +23,7 @@ struct TZqBillDoc {
     QString Reserved;    // the desktop program writes it empty; zqbp-batch bill save --name puts the name there
     // Reserved's bytes as read: an older version's name that GBK cannot decode
     // is written back unchanged when a new version is appended.
-    QByteArray ReservedBytes;
+    QByteArray ReservedBytes = {};
     bool operator==(const TZqBillDoc& o) const
     {
         return SaveTime == o.SaveTime && Values == o.Values && Reserved == o.Reserved;

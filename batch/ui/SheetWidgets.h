@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QTabBar;
 class QTableView;
 class QTableWidget;
@@ -26,7 +27,7 @@ public:
     void SetActiveIndex(int index);
     QTableView* Table() const { return m_table; }
     // "文本编码：GBK" for a text file, so a clerk sees how its bytes were read; hidden otherwise.
-    class QLabel* EncodingLabel() const { return m_encoding; }
+    QLabel* EncodingLabel() const { return m_encoding; }
 
     // "插入行", "删除行", "插入列", "删除列" over the rows (columns) of the selection.
     void InsertRows();

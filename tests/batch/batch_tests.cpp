@@ -347,8 +347,9 @@ TEST_P(Import, OnlyPresetTablesTakeAnImport)
             EXPECT_TRUE(e.message().contains(s("不是预置数据表"))) << table << ": " << e.message().toStdString();
         }
         EXPECT_THROW(ImportColumnNames(*db, s(table)), Error) << table;
-        if (before >= 0)
+        if (before >= 0) {
             EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM [%1]").arg(s(table))).toLongLong(), before);
+        }
     }
     EXPECT_EQ(ImportSheet(*db, s("客户"), sheet, rules()), 1);
 }

@@ -183,8 +183,9 @@ TEST(SheetRead, CsvQuotesAsSpreadsheetProgramsReadThem)
             EXPECT_EQ(cells(book.Sheets[0]), c.expected) << c.what;
         } catch (const Error& e) {
             EXPECT_NE(c.error, nullptr) << c.what << ": " << e.message().toStdString();
-            if (c.error)
+            if (c.error) {
                 EXPECT_TRUE(e.message().contains(s(c.error))) << c.what << ": " << e.message().toStdString();
+            }
         }
     }
 }
