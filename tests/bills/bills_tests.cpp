@@ -328,6 +328,15 @@ TEST(RelatedBillFile, RoundTripsAndDropsEmptySlots)
     none.TemplateId = QStringLiteral("__NONE__");
     LoadRelatedBills(none, dir.path());
     EXPECT_TRUE(none.Bills.empty());
+    // No file name from an id leaves the data folder: neither the list's own
+    // nor one read from the file.
+    TRelatedBillList outside;
+    outside.TemplateId = QStringLiteral("../outside");
+    EXPECT_THROW(SaveRelatedBills(outside, dir.path()), Error);
+    EXPECT_THROW(LoadRelatedBills(outside, dir.path()), Error);
+    list.Bills = {{u8("收据"), QStringLiteral("../../x"), {}}};
+    writeBytes(path, WriteRelatedBills(list.Bills));
+    EXPECT_THROW(LoadRelatedBills(back, dir.path()), Error);
 }
 
 TEST(RelatedBillValues, CarrySourceValuesToTargetNames)
