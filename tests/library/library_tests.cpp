@@ -517,7 +517,8 @@ TEST_F(LibraryTest, AWriteThatFailsLeavesFileAndTreeAsTheyWere)
     zq::setBeforeRenameHook({});
     EXPECT_EQ(libraryBytes(), before);
     EXPECT_EQ(lib.Root()->Children.size(), 1u);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{u8("Templates.dat")});
+    // No file written aside is left; the writers' lock file stays by design.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{u8("Templates.dat"), u8("Templates.dat.lock")}));
 }
 
 TEST_F(LibraryTest, AChangeWaitsForTheOtherCopysLock)
