@@ -60,16 +60,24 @@ TDecodedText decodeTextFileNamed(QByteArrayView bytes)
     }
     QStringDecoder utf8(QStringConverter::Utf8); // strict: overlong forms and surrogates are errors
     QString text = utf8.decode(bytes);
-    const bool isUtf8 = !utf8.hasError();
-    if (isUtf8) {
-        bool lossy = false;
-        toGbk(text, &lossy);
-        if (!lossy)
-            return {text, QStringLiteral("UTF-8")};
-    }
-    QString gbk = fromGbk(bytes);
-    if (isUtf8 && gbk.contains(QChar(QChar::ReplacementCharacter)))
+    if (utf8.hasError())
+        return {fromGbk(bytes), QStringLiteral("GBK")};
+    bool lossy = false;
+    toGbk(text, &lossy);
+    // Characters beyond the BMP (an emoji) come from real UTF-8; GBK that
+    // happens to be valid UTF-8 reads as letters of other scripts instead.
+    bool astral = false;
+    for (const QChar c : std::as_const(text))
+        if (c.isHighSurrogate()) {
+            astral = true;
+            break;
+        }
+    if (!lossy || astral)
         return {text, QStringLiteral("UTF-8")};
+    QString gbk = fromGbk(bytes);
+    for (const QChar c : std::as_const(gbk))
+        if (c == QChar::ReplacementCharacter || (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF)) // not GBK text
+            return {text, QStringLiteral("UTF-8")};
     return {gbk, QStringLiteral("GBK")};
 }
 

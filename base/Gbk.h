@@ -16,9 +16,10 @@ QString fromGbk(QByteArrayView bytes);
 
 // A text file as the program reads CSV and VALUES files, decided on all of
 // its bytes: a byte-order mark names the encoding; else UTF-8 when every byte
-// is strict UTF-8 and every character read is one GBK holds; else GBK when
-// every byte is GBK; else UTF-8 when it is valid; else GBK (U+FFFD for the
-// bytes that are not). The bytes of a short GBK text can happen to be valid
+// is strict UTF-8 and every character read is one GBK holds (or one beyond
+// the BMP, an emoji); else GBK when every byte is GBK text (no user-defined
+// area); else UTF-8 when it is valid; else GBK (U+FFFD for the bytes that
+// are not). The bytes of a short GBK text can happen to be valid
 // UTF-8 (谢伟 reads as "лΰ"): such text holds characters GBK cannot, which no
 // file of this system's users stores.
 struct TDecodedText {

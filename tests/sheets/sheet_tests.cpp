@@ -330,6 +330,7 @@ TEST(SheetRead, CsvEncodingIsDecidedOnTheWholeFile)
         {"UTF-8", "谢伟,1\n", "谢伟", "UTF-8"},
         {"UTF-8 with its mark", "\xEF\xBB\xBF谢伟,1\n", "谢伟", "UTF-8 (BOM)"},
         {"UTF-8 a GBK file would not hold", "José,1\n", "José", "UTF-8"},
+        {"UTF-8 with an emoji", "付款😀,1\n", "付款😀", "UTF-8"},
         {"GBK only at the end", toGbk(s("张三,1\n")).prepend(longAscii), "abc", "GBK"},
         {"UTF-16 with its mark", utf16, "张三", "UTF-16"},
     };
