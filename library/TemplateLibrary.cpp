@@ -99,7 +99,8 @@ std::unique_ptr<TZqNode> readNode(zq::ByteReader& r, TZqNode* parent, int depth)
         throw Error(QStringLiteral("节点“%1”的类型 %2 无效").arg(name).arg(kind));
     auto node = std::make_unique<TZqNode>(parent, static_cast<TZqNodeKind>(kind), name);
     node->NameBytes = nameBytes;
-    node->FileName = r.str();
+    node->FileNameBytes = r.rawStr();
+    node->FileName = zq::fromGbk(node->FileNameBytes);
     node->IsChequeTemplate = r.u8() != 0;
     node->Reserved1 = r.i32();
     node->Reserved2 = r.i32();
@@ -127,7 +128,7 @@ void writeNode(zq::ByteWriter& w, const TZqNode& n)
 {
     writeText(w, n.Name, n.NameBytes);
     w.u8(n.Kind);
-    writeText(w, n.FileName);
+    writeText(w, n.FileName, n.FileNameBytes);
     w.u8(n.IsChequeTemplate ? 1 : 0);
     w.i32(n.Reserved1);
     w.i32(n.Reserved2);

@@ -35,10 +35,10 @@ public:
     bool IsMyTemplate = false;
     QString Alias;
     std::vector<std::unique_ptr<TZqNode>> Children;
-    // The GBK bytes of Name and Alias as Templates.dat held them: written back
+    // The GBK bytes of the texts as Templates.dat held them: written back
     // unchanged while the text is unchanged, so that a name from an older file
     // that GBK cannot decode neither blocks later changes nor turns into "?".
-    QByteArray NameBytes, AliasBytes;
+    QByteArray NameBytes, FileNameBytes, AliasBytes;
 
     bool IsTemplate() const { return Kind == nkTemplate; }
     // The node itself or one of its ancestors is `node`.

@@ -647,10 +647,19 @@ TEST_F(LibraryTest, NoChangeWritesANestingItsReaderRefuses)
 
 TEST_F(LibraryTest, NamesGbkCannotDecodeAreKeptAsTheyWere)
 {
-    // An old file's name and alias holding bytes that are no GBK text.
+    // An old file's texts holding bytes that are no GBK text: a template's
+    // name and alias, and the root's file name (found by fuzzing).
     const QByteArray odd("\x81\x20\xff", 3);
     zq::ByteWriter w;
-    record(w, "r", 0, "", 0, 0, 0, 0, "", 1);
+    w.str(u8("r"));
+    w.u8(0);
+    w.rawStr(odd);
+    w.u8(0);
+    w.i32(0);
+    w.i32(0);
+    w.u8(0);
+    w.str(QString());
+    w.i32(1);
     w.rawStr(odd);
     w.u8(2);
     w.str(tid(1));
@@ -665,9 +674,9 @@ TEST_F(LibraryTest, NamesGbkCannotDecodeAreKeptAsTheyWere)
     lib.Load();
     lib.AddGroup(lib.Root(), u8("新分组")); // the odd name blocks no change
     EXPECT_TRUE(libraryBytes().contains(odd));
-    EXPECT_EQ(libraryBytes().count(odd), 2);
+    EXPECT_EQ(libraryBytes().count(odd), 3);
     lib.Rename(lib.FindById(tid(1)), u8("单据")); // a name typed anew is stored as typed
-    EXPECT_EQ(libraryBytes().count(odd), 1);
+    EXPECT_EQ(libraryBytes().count(odd), 2);
 }
 
 TEST_F(LibraryTest, ALibraryFileThatIsNoRegularFileOrTooLargeIsRefused)
