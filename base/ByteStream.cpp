@@ -182,6 +182,15 @@ bool ByteWriter::str(QStringView s)
     return !lossy;
 }
 
+bool ByteWriter::str(QStringView s, QByteArrayView read)
+{
+    if (!read.isEmpty() && fromGbk(read) == s) {
+        rawStr(read);
+        return true;
+    }
+    return str(s);
+}
+
 void ByteWriter::rawStr(QByteArrayView gbk)
 {
     i32(static_cast<std::int32_t>(gbk.size()));

@@ -56,6 +56,9 @@ public:
     void ext80(double v);
     // Returns false when the text had characters GBK cannot hold (written as "?").
     bool str(QStringView s);
+    // The bytes a text was read from, written back as they were while they
+    // still decode to `s` (a name GBK cannot decode stays intact); else str(s).
+    bool str(QStringView s, QByteArrayView read);
     void rawStr(QByteArrayView gbk);
     void bytes(QByteArrayView b) { m_data.append(b); }
 

@@ -47,20 +47,41 @@ QByteArray toGbk(QStringView text, bool* lossy)
     return out;
 }
 
-QString decodeTextFile(QByteArrayView bytes)
+TDecodedText decodeTextFileNamed(QByteArrayView bytes)
 {
     // UTF-16 (or UTF-32) only with its byte-order mark.
-    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes);
-        bom && *bom != QStringConverter::Utf8) {
-        QStringDecoder dec(*bom);
-        return dec.decode(bytes);
+    if (const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder dec(*bom); // drops the mark
+        const QString name = *bom == QStringConverter::Utf8 ? QStringLiteral("UTF-8 (BOM)")
+                             : (*bom == QStringConverter::Utf16LE || *bom == QStringConverter::Utf16BE)
+                                 ? QStringLiteral("UTF-16")
+                                 : QStringLiteral("UTF-32");
+        return {dec.decode(bytes), name};
     }
-    QStringDecoder utf8(QStringConverter::Utf8); // drops a leading BOM
+    QStringDecoder utf8(QStringConverter::Utf8); // strict: overlong forms and surrogates are errors
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return fromGbk(bytes);
+    if (utf8.hasError())
+        return {fromGbk(bytes), QStringLiteral("GBK")};
+    bool lossy = false;
+    toGbk(text, &lossy);
+    // Characters beyond the BMP (an emoji) come from real UTF-8; GBK that
+    // happens to be valid UTF-8 reads as letters of other scripts instead.
+    bool astral = false;
+    for (const QChar c : std::as_const(text))
+        if (c.isHighSurrogate()) {
+            astral = true;
+            break;
+        }
+    if (!lossy || astral)
+        return {text, QStringLiteral("UTF-8")};
+    QString gbk = fromGbk(bytes);
+    for (const QChar c : std::as_const(gbk))
+        if (c == QChar::ReplacementCharacter || (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF)) // not GBK text
+            return {text, QStringLiteral("UTF-8")};
+    return {gbk, QStringLiteral("GBK")};
 }
+
+QString decodeTextFile(QByteArrayView bytes) { return decodeTextFileNamed(bytes).Text; }
 
 QString fromGbk(QByteArrayView bytes)
 {

@@ -14,9 +14,19 @@ QByteArray toGbk(QStringView text, bool* lossy = nullptr);
 // the end, becomes one U+FFFD per character and never reads past the end.
 QString fromGbk(QByteArrayView bytes);
 
-// A text file as the program reads CSV and VALUES files: UTF-8 with or
-// without its byte-order mark, UTF-16 with one, otherwise (bytes that are not
-// UTF-8) GBK.
+// A text file as the program reads CSV and VALUES files, decided on all of
+// its bytes: a byte-order mark names the encoding; else UTF-8 when every byte
+// is strict UTF-8 and every character read is one GBK holds (or one beyond
+// the BMP, an emoji); else GBK when every byte is GBK text (no user-defined
+// area); else UTF-8 when it is valid; else GBK (U+FFFD for the bytes that
+// are not). The bytes of a short GBK text can happen to be valid
+// UTF-8 (谢伟 reads as "лΰ"): such text holds characters GBK cannot, which no
+// file of this system's users stores.
+struct TDecodedText {
+    QString Text;
+    QString Encoding; // "UTF-8", "UTF-8 (BOM)", "UTF-16", "UTF-32" or "GBK"
+};
+TDecodedText decodeTextFileNamed(QByteArrayView bytes);
 QString decodeTextFile(QByteArrayView bytes);
 
 // Bytes a character takes in GBK (1 for ASCII, else 2).

@@ -1,11 +1,25 @@
 #include "SheetImport.h"
 
 #include "base/Error.h"
+#include "preset/PresetData.h"
 
 namespace zq {
 
+namespace {
+
+// Only preset data is imported: never the users, the print records or any
+// other table of the system itself.
+void requireImportTable(Database& db, const QString& table)
+{
+    if (!IsPresetTable(db, table) || !db.tableExists(table.trimmed()))
+        throw Error(QStringLiteral("“%1”不是预置数据表，不能导入").arg(table));
+}
+
+} // namespace
+
 QStringList ImportColumnNames(Database& db, const QString& table)
 {
+    requireImportTable(db, table);
     QStringList names;
     for (const Column& c : db.columns(table)) {
         switch (c.type) {
@@ -26,7 +40,8 @@ QStringList ImportColumnNames(Database& db, const QString& table)
 
 int ImportSheet(Database& db, const QString& table, const TSheet& sheet, const QList<TRule>& rules)
 {
-    const QList<Column> columns = db.columns(table); // an unknown table is refused before any row
+    requireImportTable(db, table); // before any row
+    const QList<Column> columns = db.columns(table);
     const int used = sheet.UsedColumns();
     struct Target {
         const Column* column;

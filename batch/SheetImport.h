@@ -8,6 +8,7 @@
 
 namespace zq {
 
+// Both refuse (zq::Error) a table that CustomTbl does not list as preset data.
 // The columns an import can set, in table order: integer, number, boolean and
 // text columns, without the system's own (sys_id, sys_category); date-time
 // and other columns are left to their default.

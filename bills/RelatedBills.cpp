@@ -77,6 +77,8 @@ std::vector<TRelatedBill> ReadRelatedBills(QByteArrayView data, const QString& f
             TRelatedBill b;
             b.Name = r.str();
             b.TemplateId = r.str();
+            if (!b.TemplateId.isEmpty() && !IsDataFolderName(b.TemplateId))
+                throw Error(QStringLiteral("模板标识“%1”无效").arg(b.TemplateId.left(80)));
             const int lines = r.count(4);
             for (int k = 0; k < lines; ++k)
                 b.Rules.append(r.str());
@@ -112,6 +114,8 @@ QByteArray WriteRelatedBills(const std::vector<TRelatedBill>& bills)
 
 QString RelatedBillFile(const QString& dataFolder, const QString& templateId)
 {
+    if (!IsDataFolderName(templateId))
+        throw Error(QStringLiteral("“%1”不是有效的模板标识").arg(templateId.left(80)));
     return dataFolder + u'/' + templateId + QStringLiteral(".rlt");
 }
 

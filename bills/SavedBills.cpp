@@ -26,7 +26,8 @@ std::vector<TZqBillDoc> ReadBillDocs(QByteArrayView data, const QString& fileNam
             TZqBillDoc d;
             d.SaveTime = r.f64();
             d.Values = QString::fromLatin1(r.rawStr());
-            d.Reserved = r.str();
+            d.ReservedBytes = r.rawStr();
+            d.Reserved = fromGbk(d.ReservedBytes);
             docs.push_back(std::move(d));
         }
         if (!r.atEnd())
@@ -44,7 +45,7 @@ QByteArray WriteBillDocs(const std::vector<TZqBillDoc>& docs)
     for (const TZqBillDoc& d : docs) {
         w.f64(d.SaveTime);
         w.rawStr(d.Values.toLatin1());
-        w.str(d.Reserved);
+        w.str(d.Reserved, d.ReservedBytes);
     }
     return w.take();
 }
@@ -81,7 +82,7 @@ TZqBillDoc MakeBillDoc(const TZqTemplate& t, const QString& reserved)
     toGbk(reserved, &lossy);
     if (lossy)
         throw Error(QStringLiteral("票据无法保存：名称“%1”含有无法保存的字符").arg(reserved));
-    return {clock().now(), t.ItemValuesToText(), reserved};
+    return {clock().now(), t.ItemValuesToText(), reserved, {}};
 }
 
 int SaveBill(const TZqTemplate& t, const QString& path, const QString& reserved)

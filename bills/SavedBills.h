@@ -21,7 +21,13 @@ struct TZqBillDoc {
     double SaveTime = 0; // local date-time, day serial
     QString Values;      // MIME Base64 of the values block
     QString Reserved;    // the desktop program writes it empty; zqbp-batch bill save --name puts the name there
-    bool operator==(const TZqBillDoc&) const = default;
+    // Reserved's bytes as read: an older version's name that GBK cannot decode
+    // is written back unchanged when a new version is appended.
+    QByteArray ReservedBytes = {};
+    bool operator==(const TZqBillDoc& o) const
+    {
+        return SaveTime == o.SaveTime && Values == o.Values && Reserved == o.Reserved;
+    }
 };
 
 // The file format: i32 count, then per version f64 save time, string values,

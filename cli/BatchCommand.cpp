@@ -58,19 +58,10 @@ SheetArgs parseSheetArgs(const QStringList& args, bool printing)
 // The sheet --sheet names (its 1-based number or its name), else the first.
 const TSheet& chooseSheet(const TWorkbook& book, const QString& which)
 {
-    if (which.isEmpty())
-        return book.Sheets.first();
-    bool ok = false;
-    const int n = which.toInt(&ok);
-    if (ok) {
-        if (n < 1 || n > book.Sheets.size())
-            throw Error(QStringLiteral("工作簿只有 %1 个工作表，没有第 %2 个").arg(book.Sheets.size()).arg(which));
-        return book.Sheets[n - 1];
-    }
+    QStringList names;
     for (const TSheet& s : book.Sheets)
-        if (s.Name == which)
-            return s;
-    throw Error(QStringLiteral("工作簿中没有名为“%1”的工作表").arg(which));
+        names.append(s.Name);
+    return book.Sheets[SheetIndex(names, which)];
 }
 
 // The rule table of these captions, values empty.
@@ -109,7 +100,7 @@ int runBatch(const QStringList& args)
     Database& db = GetDataConnection();
     const QString user = recordUser(db, a.user);
 
-    const TWorkbook book = ReadWorkbook(a.positional[1]);
+    const TWorkbook book = ReadWorkbook(a.positional[1], a.sheet); // only the sheet asked for is read
     const TSheet& sheet = chooseSheet(book, a.sheet);
     TZqTemplate t;
     loadTemplate(t, library->FileName);
@@ -143,7 +134,7 @@ int runPresetImport(const QStringList& args)
     const QString& table = a.positional[0];
     if (!db.tableExists(table))
         throw Error(QStringLiteral("没有名为“%1”的表").arg(table));
-    const TWorkbook book = ReadWorkbook(a.positional[1]);
+    const TWorkbook book = ReadWorkbook(a.positional[1], a.sheet); // only the sheet asked for is read
     const TSheet& sheet = chooseSheet(book, a.sheet);
     QList<TRule> rules = ruleTable(ImportColumnNames(db, table));
     setRules(rules, a.rules, QStringLiteral("可导入的列"));

@@ -60,8 +60,8 @@ std::int32_t int32Field(const QJsonObject& o, const char* key)
 
 std::unique_ptr<TZqNode> fromJson(const QJsonObject& o, TZqNode* parent, int depth)
 {
-    if (depth > 64)
-        throw Error(QStringLiteral("分组嵌套过深"));
+    if (depth > kMaxLibraryDepth)
+        throw Error(QStringLiteral("分组嵌套超过 %1 层").arg(kMaxLibraryDepth));
     const QString kind = o.value(QStringLiteral("Kind")).toString();
     TZqNodeKind k;
     if (kind == u"root" && !parent)
@@ -74,6 +74,8 @@ std::unique_ptr<TZqNode> fromJson(const QJsonObject& o, TZqNode* parent, int dep
         throw Error(QStringLiteral("节点的 Kind “%1”无效").arg(kind));
     auto n = std::make_unique<TZqNode>(parent, k, o.value(QStringLiteral("Name")).toString());
     n->FileName = o.value(QStringLiteral("FileName")).toString();
+    if (k == nkTemplate)
+        CheckTemplateId(n->FileName);
     n->IsChequeTemplate = o.value(QStringLiteral("IsChequeTemplate")).toBool();
     n->IsMyTemplate = o.value(QStringLiteral("IsMyTemplate")).toBool();
     n->Alias = o.value(QStringLiteral("Alias")).toString();

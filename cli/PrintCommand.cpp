@@ -39,8 +39,8 @@ std::optional<LibraryTemplate> libraryTemplate(const QString& arg)
     TZqLibrary lib(dataFolder());
     lib.Load(); // a damaged library is named, never taken for an empty one
     const TZqNode* n = lib.FindByIdOrPath(arg);
-    const bool plainId = !arg.isEmpty() && !arg.contains(u'/') && !arg.contains(u'\\') && !arg.startsWith(u'.');
-    if ((!n || !n->IsTemplate()) && plainId && QFileInfo(lib.TemplatePath(arg)).isFile()) {
+    if ((!n || !n->IsTemplate()) && IsDataFolderName(arg) && !arg.startsWith(u'.')
+        && QFileInfo(lib.TemplatePath(arg)).isFile()) {
         // A template file put into the data folder by hand or by a script is
         // printed and recorded under its id, as the main window opens it.
         LibraryTemplate t;

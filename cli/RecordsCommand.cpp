@@ -35,11 +35,10 @@ RecordTemplate recordTemplate(const QString& idOrPath)
     QString id = idOrPath;
     if (const TZqNode* n = lib.FindByIdOrPath(idOrPath); n && n->IsTemplate())
         id = n->FileName;
-    const QString file = lib.TemplatePath(id);
-    if (id.isEmpty() || id.contains(u'/') || id.contains(u'\\') || !QFileInfo(file).isFile())
+    if (!IsDataFolderName(id) || !QFileInfo(lib.TemplatePath(id)).isFile())
         throw Error(QStringLiteral("找不到模板“%1”：不是数据文件夹中模板的编号或路径").arg(idOrPath));
     TZqTemplate t;
-    loadTemplate(t, file);
+    loadTemplate(t, lib.TemplatePath(id));
     return {id, BuildRecordModel(t)};
 }
 

@@ -7,13 +7,20 @@
 #include "model/TemplateChecks.h"
 #include "model/ZqTemplate.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
+#include <QThread>
 #include <QUuid>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 using zq::Error;
 
@@ -48,6 +55,22 @@ std::unique_ptr<TZqNode> TZqNode::Take(const TZqNode* child)
     return nullptr;
 }
 
+int TZqNode::Depth() const
+{
+    int depth = 0;
+    for (const TZqNode* n = Parent; n; n = n->Parent)
+        ++depth;
+    return depth;
+}
+
+int TZqNode::Height() const
+{
+    int height = 0;
+    for (const auto& c : Children)
+        height = std::max(height, c->Height() + 1);
+    return height;
+}
+
 int TZqNode::Index() const
 {
     if (!Parent)
@@ -65,49 +88,52 @@ namespace {
 // The smallest record: three empty texts (4 bytes each), the kind, two flags
 // and the two reserved words, and the child count.
 constexpr int kMinRecordBytes = 4 + 1 + 4 + 1 + 4 + 4 + 1 + 4 + 4;
-// No one sorts templates into groups this deep; deeper means a damaged file.
-constexpr int kMaxDepth = 64;
-
 std::unique_ptr<TZqNode> readNode(zq::ByteReader& r, TZqNode* parent, int depth)
 {
-    if (depth > kMaxDepth)
-        throw Error(QStringLiteral("分组嵌套超过 %1 层").arg(kMaxDepth));
-    const QString name = r.str();
+    if (depth > kMaxLibraryDepth)
+        throw Error(QStringLiteral("分组嵌套超过 %1 层").arg(kMaxLibraryDepth));
+    const QByteArray nameBytes = r.rawStr();
+    const QString name = zq::fromGbk(nameBytes);
     const std::uint8_t kind = r.u8();
     if (parent ? (kind != nkGroup && kind != nkTemplate) : kind != nkRoot)
         throw Error(QStringLiteral("节点“%1”的类型 %2 无效").arg(name).arg(kind));
     auto node = std::make_unique<TZqNode>(parent, static_cast<TZqNodeKind>(kind), name);
-    node->FileName = r.str();
+    node->NameBytes = nameBytes;
+    node->FileNameBytes = r.rawStr();
+    node->FileName = zq::fromGbk(node->FileNameBytes);
     node->IsChequeTemplate = r.u8() != 0;
     node->Reserved1 = r.i32();
     node->Reserved2 = r.i32();
     node->IsMyTemplate = r.u8() != 0;
-    node->Alias = r.str();
+    node->AliasBytes = r.rawStr();
+    node->Alias = zq::fromGbk(node->AliasBytes);
     const std::int32_t count = r.count(kMinRecordBytes);
     if (kind == nkTemplate && count != 0)
         throw Error(QStringLiteral("模板“%1”不能含有子节点").arg(name));
+    if (kind == nkTemplate && !IsTemplateId(node->FileName))
+        throw Error(QStringLiteral("模板“%1”的标识“%2”无效").arg(name, node->FileName.left(80)));
     node->Children.reserve(static_cast<size_t>(count));
     for (std::int32_t i = 0; i < count; ++i)
         node->Children.push_back(readNode(r, node.get(), depth + 1));
     return node;
 }
 
-void writeText(zq::ByteWriter& w, const QString& text)
+void writeText(zq::ByteWriter& w, const QString& text, const QByteArray& read = {})
 {
-    if (!w.str(text))
+    if (!w.str(text, read))
         throw Error(QStringLiteral("“%1”中含有无法保存的字符").arg(text));
 }
 
 void writeNode(zq::ByteWriter& w, const TZqNode& n)
 {
-    writeText(w, n.Name);
+    writeText(w, n.Name, n.NameBytes);
     w.u8(n.Kind);
-    writeText(w, n.FileName);
+    writeText(w, n.FileName, n.FileNameBytes);
     w.u8(n.IsChequeTemplate ? 1 : 0);
     w.i32(n.Reserved1);
     w.i32(n.Reserved2);
     w.u8(n.IsMyTemplate ? 1 : 0);
-    writeText(w, n.Alias);
+    writeText(w, n.Alias, n.AliasBytes);
     w.i32(static_cast<std::int32_t>(n.Children.size()));
     for (const auto& c : n.Children)
         writeNode(w, *c);
@@ -142,6 +168,28 @@ QByteArray WriteLibrary(const TZqNode& root)
     zq::ByteWriter w;
     writeNode(w, root);
     return w.take();
+}
+
+bool IsTemplateId(QStringView id)
+{
+    if (id.size() != 36 || !id.startsWith(u"__") || !id.endsWith(u"__"))
+        return false;
+    for (const QChar c : id.mid(2, 32))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+void CheckTemplateId(QStringView id)
+{
+    if (!IsTemplateId(id))
+        throw Error(QStringLiteral("“%1”不是有效的模板标识").arg(id.left(80)));
+}
+
+bool IsDataFolderName(QStringView name)
+{
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(u'\\')
+           && !name.contains(QChar(0));
 }
 
 QString NewTemplateId()
@@ -231,6 +279,81 @@ QStringList TemplateFileExtensions()
 
 // ---------------------------------------------------------------- the library
 
+namespace {
+
+// Templates.dat read only when it is a regular file of a sane size: a FIFO
+// would hang the read and a device would fill the memory.
+QByteArray readLibraryFile(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(QStringLiteral("无法打开模板库文件“%1”：%2").arg(shown, QString::fromLocal8Bit(strerror(errno))));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error(QStringLiteral("模板库文件“%1”不是普通文件，无法读取").arg(shown));
+    if (st.st_size > kMaxLibraryBytes)
+        throw Error(QStringLiteral("模板库文件“%1”过大（超过 %2 MB），已损坏").arg(shown).arg(kMaxLibraryBytes >> 20));
+    QByteArray bytes;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Error(
+                QStringLiteral("无法读取模板库文件“%1”：%2").arg(shown, QString::fromLocal8Bit(strerror(errno))));
+        if (n == 0)
+            break;
+        if (bytes.size() + n > kMaxLibraryBytes) // grown since fstat
+            throw Error(
+                QStringLiteral("模板库文件“%1”过大（超过 %2 MB），已损坏").arg(shown).arg(kMaxLibraryBytes >> 20));
+        bytes.append(buf, n);
+    }
+    return bytes;
+}
+
+// The writers' lock on Templates.dat: flock() on a lock file beside it. The
+// kernel drops the lock with the process, so a copy killed mid-change never
+// leaves a lock behind; the file itself stays (removing it would let two
+// writers lock two different files).
+class LibraryLock {
+public:
+    explicit LibraryLock(const QString& path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return;
+        const QDeadlineTimer deadline(5000);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                m_busy = errno == EWOULDBLOCK;
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            QThread::msleep(20);
+        }
+    }
+    ~LibraryLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    bool Held() const { return m_fd >= 0; }
+    bool Busy() const { return m_busy; } // another copy holds it
+
+private:
+    int m_fd = -1;
+    bool m_busy = false;
+};
+
+} // namespace
+
 // Finds a node again after the tree was read afresh: a template by its id, a
 // group by its index path when the names along it still agree, else by names.
 class TZqLibrary::Locator {
@@ -294,7 +417,12 @@ TZqLibrary::~TZqLibrary() = default;
 
 QString TZqLibrary::LibraryPath() const { return m_folder + u'/' + QString::fromUtf16(kLibraryFileName); }
 QString TZqLibrary::TemplatePath(const QString& id) const { return CompanionPath(id, QStringLiteral(".tpl")); }
-QString TZqLibrary::CompanionPath(const QString& id, const QString& ext) const { return m_folder + u'/' + id + ext; }
+QString TZqLibrary::CompanionPath(const QString& id, const QString& ext) const
+{
+    if (!IsDataFolderName(id))
+        throw Error(QStringLiteral("“%1”不是有效的模板标识").arg(id.left(80)));
+    return m_folder + u'/' + id + ext;
+}
 
 void TZqLibrary::Load()
 {
@@ -316,7 +444,7 @@ void TZqLibrary::ReadFromDisk()
         m_existed = false;
         return;
     }
-    QByteArray bytes = zq::readWholeFile(path);
+    QByteArray bytes = readLibraryFile(path);
     m_root = ReadLibrary(bytes, path);
     ++m_generation;
     m_onDisk = std::move(bytes);
@@ -329,7 +457,7 @@ bool TZqLibrary::Refresh()
     const bool exists = QFileInfo::exists(path);
     // A file deleted under us is no empty library: the tree in memory is the
     // last good copy, and the next change writes it back.
-    if (!exists || (m_existed && zq::readWholeFile(path) == m_onDisk))
+    if (!exists || (m_existed && readLibraryFile(path) == m_onDisk))
         return false;
     ReadFromDisk();
     m_loaded = true;
@@ -353,10 +481,9 @@ auto TZqLibrary::Change(std::vector<const TZqNode*> nodes, F&& apply)
     for (const TZqNode* n : nodes)
         if (!n || !n->IsWithin(m_root.get()))
             throw Error(QStringLiteral("所选的模板或分组已被另一个程序修改或删除，请重新选择！"));
-    QLockFile lock(LibraryPath() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(5000)) {
-        if (lock.error() == QLockFile::LockFailedError)
+    const LibraryLock lock(LibraryPath() + QStringLiteral(".lock"));
+    if (!lock.Held()) {
+        if (lock.Busy())
             throw Error(QStringLiteral("模板库正被另一个程序修改，请稍后再试！"));
         throw Error(
             QStringLiteral("无法写入模板库文件“%1”：数据文件夹不可写").arg(QDir::toNativeSeparators(LibraryPath())));
@@ -449,6 +576,13 @@ void requireTemplate(const TZqNode* n)
         throw Error(QStringLiteral("请在[模板列表]中选择[模板]后再进行本操作！"));
 }
 
+// A node at `depth` holding `height` levels below it must stay readable.
+void requireDepth(int depth, int height)
+{
+    if (depth + height > kMaxLibraryDepth)
+        throw Error(QStringLiteral("模板分组最多嵌套 %1 层，不能再往下放了！").arg(kMaxLibraryDepth));
+}
+
 QStringList idsUnder(const TZqNode& n)
 {
     QStringList ids;
@@ -464,6 +598,7 @@ const TZqNode* TZqLibrary::AddGroup(const TZqNode* parent, const QString& name)
     requireGroup(parent);
     CheckNameText(name);
     return Change({parent}, [&](std::vector<TZqNode*>& n) {
+        requireDepth(n[0]->Depth() + 1, 0);
         return n[0]->Append(std::make_unique<TZqNode>(n[0], nkGroup, name));
     });
 }
@@ -487,15 +622,18 @@ void TZqLibrary::RemoveGroup(const TZqNode* group)
         return under;
     });
     for (const QString& id : ids)
-        for (const QString& ext : TemplateFileExtensions())
-            QFile::remove(CompanionPath(id, ext));
+        if (!FindById(id)) // a node outside the group may share the files
+            for (const QString& ext : TemplateFileExtensions())
+                QFile::remove(CompanionPath(id, ext));
 }
 
 const TZqNode* TZqLibrary::AddTemplate(const TZqNode* group, const QString& name, const QString& id, bool cheque)
 {
     requireGroup(group);
     CheckNameText(name);
+    CheckTemplateId(id);
     return Change({group}, [&](std::vector<TZqNode*>& n) {
+        requireDepth(n[0]->Depth() + 1, 0);
         auto t = std::make_unique<TZqNode>(n[0], nkTemplate, name);
         t->FileName = id;
         t->IsChequeTemplate = cheque;
@@ -536,6 +674,7 @@ const TZqNode* TZqLibrary::Move(const TZqNode* node, const TZqNode* target)
     return Change({node, target}, [&](std::vector<TZqNode*>& n) -> TZqNode* {
         if (!CanDrop(n[0], n[1]))
             throw Error(QStringLiteral("不能移动到所选的位置！"));
+        requireDepth(n[1]->Depth() + 1, n[0]->Height());
         return n[1]->Append(n[0]->Parent->Take(n[0]));
     });
 }
@@ -596,6 +735,10 @@ QStringList TZqLibrary::RedundantFiles()
         throw Error(
             QStringLiteral("模板库文件“%1”未能读取，不能整理模板文件！").arg(QDir::toNativeSeparators(LibraryPath())));
     Refresh();
+    // A missing library is not an empty one: every template file would look unused.
+    if (!QFileInfo::exists(LibraryPath()))
+        throw Error(
+            QStringLiteral("模板库文件“%1”不存在，不能整理模板文件！").arg(QDir::toNativeSeparators(LibraryPath())));
     const QStringList known = idsUnder(*m_root);
     const QSet<QString> ids(known.begin(), known.end());
     QStringList files;
@@ -607,8 +750,9 @@ QStringList TZqLibrary::RedundantFiles()
         // Names compare exactly: on this file system "X.TPL" is another file.
         if (!name.endsWith(QStringLiteral(".tpl")) || ids.contains(name.chopped(4)))
             continue;
+        // Listed from the folder, so the name stays in it whatever it is.
         for (const QString& ext : TemplateFileExtensions()) {
-            const QString f = CompanionPath(name.chopped(4), ext);
+            const QString f = m_folder + u'/' + name.chopped(4) + ext;
             if (QFileInfo::exists(f))
                 files.append(f);
         }

@@ -35,23 +35,44 @@ public:
     bool IsMyTemplate = false;
     QString Alias;
     std::vector<std::unique_ptr<TZqNode>> Children;
+    // The GBK bytes of the texts as Templates.dat held them: written back
+    // unchanged while the text is unchanged, so that a name from an older file
+    // that GBK cannot decode neither blocks later changes nor turns into "?".
+    QByteArray NameBytes, FileNameBytes, AliasBytes;
 
     bool IsTemplate() const { return Kind == nkTemplate; }
     // The node itself or one of its ancestors is `node`.
     bool IsWithin(const TZqNode* node) const;
     TZqNode* Append(std::unique_ptr<TZqNode> child);
     std::unique_ptr<TZqNode> Take(const TZqNode* child);
-    int Index() const; // in the parent's children; -1 for the root
+    int Index() const;  // in the parent's children; -1 for the root
+    int Depth() const;  // 0 for the root
+    int Height() const; // 0 for a node without children
 };
 
 // The caption of the top node of a library that has none yet.
 inline constexpr char16_t kRootCaption[] = u"模板列表";
 inline constexpr char16_t kLibraryFileName[] = u"Templates.dat";
 
+// Groups nest at most this deep below the root; what is written must be readable.
+inline constexpr int kMaxLibraryDepth = 64;
+// Templates.dat larger than this is no library (a device or a damaged file).
+inline constexpr qint64 kMaxLibraryBytes = 64 * 1024 * 1024;
+
+// A template id: "__", 32 hexadecimal digits, "__". The library takes no
+// other (read from Templates.dat, added, built), so none reaches outside the
+// data folder ("../x").
+bool IsTemplateId(QStringView id);
+// zq::Error naming the id when it is not one.
+void CheckTemplateId(QStringView id);
+// A base name that stays in the data folder: not empty, no separator, not
+// "." or "..". A template file put there by hand opens under such a name.
+bool IsDataFolderName(QStringView name);
+
 // The Templates.dat format: the root's record, depth-first. Reading refuses a
 // truncated or damaged file (bad lengths, impossible counts, kinds out of
-// place, nesting deeper than any library has, bytes after the root record)
-// with zq::Error naming `fileName`.
+// place, nesting deeper than any library has, a template without a valid id,
+// bytes after the root record) with zq::Error naming `fileName`.
 std::unique_ptr<TZqNode> ReadLibrary(QByteArrayView data, const QString& fileName);
 // Writing refuses text that GBK cannot hold rather than storing "?".
 QByteArray WriteLibrary(const TZqNode& root);
@@ -90,8 +111,9 @@ public:
     ~TZqLibrary();
 
     // Reads Templates.dat; a missing file is a library with only the root.
-    // Throws zq::Error on a damaged file: the library is then empty and
-    // refuses every change, so the file is never overwritten.
+    // Throws zq::Error on a damaged file (or one that is no regular file, or
+    // larger than kMaxLibraryBytes): the library is then empty and refuses
+    // every change, so the file is never overwritten.
     void Load();
     bool Loaded() const { return m_loaded; }
 
@@ -99,7 +121,8 @@ public:
     const TZqNode* FindById(const QString& id) const; // exact comparison, tree order
     QString DataFolder() const { return m_folder; }
     QString LibraryPath() const;
-    QString TemplatePath(const QString& id) const; // <data>/<id>.tpl
+    // <data>/<id>.tpl; zq::Error when the name would leave the data folder.
+    QString TemplatePath(const QString& id) const;
     QString CompanionPath(const QString& id, const QString& ext) const;
     // A node by its path of names from the root ("银行/转账支票"; empty: the root).
     const TZqNode* FindByPath(const QString& path) const;
@@ -134,6 +157,8 @@ public:
     void ExportTemplate(const TZqNode* tpl, const QString& target) const;
     // "删除冗余模板": the .tpl files no node names, with their .rlt and .scm
     // (after a re-read, so another copy's new templates count), and deleting them.
+    // Without Templates.dat there is nothing to tell used files from unused
+    // ones: zq::Error, nothing listed.
     QStringList RedundantFiles();
     void DeleteFiles(const QStringList& files);
 

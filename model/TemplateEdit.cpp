@@ -1,11 +1,14 @@
 #include "model/TemplateEdit.h"
 
+#include "base/Error.h"
 #include "base/Gbk.h"
 #include "model/ClipBlock.h"
 #include "model/TemplateChecks.h"
 
 #include <algorithm>
 #include <climits>
+
+using zq::Error;
 
 QString ItemClassName(int kind)
 {
@@ -79,11 +82,20 @@ std::vector<TZqItem*> PasteClipBlock(TZqTemplate& tpl, QByteArrayView block, con
         dy = at->y() - top;
     }
     auto shifted = [](int v, qint64 d) { return static_cast<int>(std::clamp<qint64>(v + d, INT_MIN, INT_MAX)); };
-    std::vector<TZqItem*> added;
-    int order = NextInputOrder(tpl);
+    // Every item placed where the template reader accepts it, before any is
+    // added: a template saved after the paste must open again.
     for (auto& it : read) {
         it->XPos = shifted(it->XPos, dx);
         it->YPos = shifted(it->YPos, dy);
+        try {
+            it->CheckRanges();
+        } catch (const Error& e) {
+            throw Error(QStringLiteral("粘贴的位置超出模板范围：%1").arg(e.message()));
+        }
+    }
+    std::vector<TZqItem*> added;
+    int order = NextInputOrder(tpl);
+    for (auto& it : read) {
         it->SetSelected(false);
         // The copied name may be an existing item's: storing the fresh name
         // directly keeps the formulas of that item pointing at it.

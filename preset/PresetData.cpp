@@ -55,7 +55,10 @@ QStringList PresetTableNames(Database& db)
     Rows r = db.query(QStringLiteral("select tblname from customtbl order by id"));
     while (r.next()) {
         const QString name = r.text(u"tblname").trimmed();
-        if (!name.isEmpty()
+        // A system table listed there (a damaged or forged list) is still no preset data.
+        const bool system = std::any_of(std::begin(kSystemTables), std::end(kSystemTables),
+                                        [&](const char16_t* t) { return sameTextAscii(name, QStringView(t)); });
+        if (!name.isEmpty() && !system
             && std::none_of(names.begin(), names.end(), [&](const QString& n) { return sameTextAscii(n, name); }))
             names.append(name);
     }

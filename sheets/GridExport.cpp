@@ -136,6 +136,18 @@ QString csvField(QString s)
     return s;
 }
 
+// A text beginning with = + - @ (or a tab or carriage return) is taken for a
+// formula by the spreadsheet program that opens the file (=HYPERLINK(...),
+// @cmd|...): a leading apostrophe keeps it text, as those programs expect.
+// Numbers ("-12.5") stay as they are.
+QString neutralised(const QString& s)
+{
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    if (s.isEmpty() || !starts.contains(s[0]) || parseNumber(s))
+        return s;
+    return u'\'' + s;
+}
+
 // A tab or line break inside a cell would shift the columns of a text file.
 QString textField(QString s)
 {
@@ -168,7 +180,7 @@ QString rtfEscaped(const QString& s)
 
 bool writeDelimited(const Reader& in, const QString& path, const TExportOptions& options, bool csv)
 {
-    auto field = [csv](const QString& s) { return csv ? csvField(s) : textField(s); };
+    auto field = [csv](const QString& s) { return csv ? csvField(neutralised(s)) : textField(neutralised(s)); };
     const QString sep = csv ? u","_qs : u"\t"_qs;
     QString text;
     auto line = [&](const QStringList& cells) {

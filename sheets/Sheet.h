@@ -47,19 +47,34 @@ private:
 
 struct TWorkbook {
     QList<TSheet> Sheets;
+    QString Encoding; // a text file's (.csv): how its bytes were read; empty otherwise
 };
 
 // Reads a workbook by its extension: ".xls" (BIFF, through freexl), ".xlsx"
-// (Office Open XML), ".csv" (UTF-8 with or without its byte-order mark, else
-// GBK). Numbers are their shortest text, dates "yyyy-mm-dd" (with
-// " hh:nn:ss" when they hold a time of day). A file that is not such a
-// workbook, is protected by a password, is damaged or exceeds the limits
-// throws zq::Error with a message for the user; nothing is half-read.
-TWorkbook ReadWorkbook(const QString& path);
+// (Office Open XML), ".csv" (encoding decided on the whole file, see
+// decodeTextFileNamed; a quote opens a quoted field only at the field's
+// start, as spreadsheet programs read it). Numbers are their shortest text
+// (whole numbers with all their digits; a zero-padded format's zeros kept),
+// dates "yyyy-mm-dd" (with " hh:nn:ss" when they hold a time of day), times
+// of day alone "hh:nn:ss". A formula saved without its result is refused
+// naming the cell. A file
+// that is not such a workbook, is protected by a password, is damaged, has
+// quoting that cannot be read or exceeds the limits throws zq::Error with a
+// message for the user; nothing is half-read.
+// With `onlySheet` (a 1-based number or a name, as SheetIndex takes it) the
+// workbook still names all its sheets but only that one's cells are read.
+TWorkbook ReadWorkbook(const QString& path, const QString& onlySheet = {});
 // The readers on their own (the fuzz targets and tests reach them so).
-TWorkbook ReadXls(const QString& path);
-TWorkbook ReadXlsx(QByteArrayView bytes);
+TWorkbook ReadXls(const QString& path, const QString& onlySheet = {});
+TWorkbook ReadXlsx(QByteArrayView bytes, const QString& onlySheet = {});
 TWorkbook ReadCsv(QByteArrayView bytes);
+
+// The sheet `which` names among `names`: empty for the first, a 1-based
+// number, or a name. zq::Error saying which sheets there are otherwise.
+int SheetIndex(const QStringList& names, const QString& which);
+// A number cell's text: whole numbers up to 2^53 with all their digits, others
+// in their shortest form.
+QString SheetNumberText(double x);
 
 // The sheet as the spreadsheet view edits it: the used part and one spare
 // row and column to type into, column letters and row numbers as headings.

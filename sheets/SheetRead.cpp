@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/Gbk.h"
 #include "base/NumberText.h"
+#include "base/Rounding.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -30,9 +31,11 @@
 namespace zq {
 namespace {
 
-// A part of an .xlsx larger than this is refused: a small file that inflates
-// to gigabytes must not fill the memory.
+// A part of an .xlsx larger than this is refused, and so is a workbook whose
+// parts read add up to more: a small file that inflates to gigabytes (or
+// names one large part for many sheets) must not fill the memory.
 constexpr zip_uint64_t kMaxPartBytes = 256u * 1024 * 1024;
+constexpr zip_uint64_t kMaxWorkbookBytes = 512u * 1024 * 1024;
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -47,57 +50,109 @@ QString dateText(double serial)
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The time of day of a serial, to the nearest second, as "HH:mm:ss".
+QString timeText(double serial)
+{
+    const std::int64_t seconds = roundToInt64((serial - std::floor(serial)) * 86400.0) % 86400;
+    return QTime(0, 0).addSecs(static_cast<int>(seconds)).toString(QStringLiteral("HH:mm:ss"));
+}
+
 // ---- .csv -----------------------------------------------------------------
 
 } // namespace
 
+QString SheetNumberText(double x)
+{
+    // Whole numbers up to 2^53 are exact: all their digits, as the sheet shows
+    // them in a wide column (an account or ID number), never "1.2E+15".
+    if (std::isfinite(x) && x == std::floor(x) && std::fabs(x) <= 9007199254740992.0)
+        return QString::number(static_cast<qint64>(x));
+    return numberToText(x);
+}
+
+int SheetIndex(const QStringList& names, const QString& which)
+{
+    if (which.isEmpty())
+        return names.isEmpty() ? -1 : 0;
+    bool ok = false;
+    const int n = which.toInt(&ok);
+    if (ok) {
+        if (n < 1 || n > names.size())
+            throw Error(QStringLiteral("工作簿只有 %1 个工作表，没有第 %2 个").arg(names.size()).arg(which));
+        return n - 1;
+    }
+    const qsizetype i = names.indexOf(which);
+    if (i < 0)
+        throw Error(QStringLiteral("工作簿中没有名为“%1”的工作表").arg(which));
+    return static_cast<int>(i);
+}
+
 TWorkbook ReadCsv(QByteArrayView bytes)
 {
-    const QString text = decodeTextFile(bytes);
+    TDecodedText decoded = decodeTextFileNamed(bytes);
+    const QString& text = decoded.Text;
     TSheet sheet;
     sheet.Name = QStringLiteral("Sheet1");
     int row = 0, column = 0;
+    int line = 1, quoteLine = 0; // lines of the file, for the messages
     QString cell;
-    bool quoted = false, any = false;
+    // A quote opens a quoted field only as the field's first character; one
+    // anywhere else is text (钢管 3" 规格). A quoted field ends at a lone quote,
+    // which only a comma, a line end or the end of the file may follow.
+    enum { Start, Plain, Quoted, Closed } state = Start;
+    bool any = false;
     auto endCell = [&] {
         sheet.SetCell(row, column, cell);
         cell.clear();
         ++column;
+        state = Start;
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = text[i];
+        const bool lineEnd = ch == u'\n' || ch == u'\r';
+        if (lineEnd && ch == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
         any = true;
-        if (quoted) {
+        if (state == Quoted) {
             if (ch == u'"') {
                 if (i + 1 < n && text[i + 1] == u'"') {
                     cell += u'"';
                     ++i;
                 } else {
-                    quoted = false;
+                    state = Closed;
                 }
             } else {
-                cell += ch;
+                cell += lineEnd ? QChar(u'\n') : ch;
             }
-        } else if (ch == u'"') {
-            quoted = true;
         } else if (ch == u',') {
             endCell();
-        } else if (ch == u'\n' || ch == u'\r') {
-            if (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
+        } else if (lineEnd) {
             endCell();
             ++row;
             column = 0;
             any = false;
+        } else if (state == Closed) {
+            throw Error(QStringLiteral("第 %1 行的引号无法识别：引号括起的内容之后还有“%2”，请在表格程序里检查后另存")
+                            .arg(line)
+                            .arg(ch));
+        } else if (ch == u'"' && state == Start) {
+            state = Quoted;
+            quoteLine = line;
         } else {
             cell += ch;
+            state = Plain;
         }
+        if (lineEnd)
+            ++line;
     }
+    if (state == Quoted)
+        throw Error(QStringLiteral("第 %1 行开始的引号没有结束，请在表格程序里检查后另存").arg(quoteLine));
     if (any)
         endCell();
     TWorkbook book;
     book.Sheets.append(std::move(sheet));
+    book.Encoding = std::move(decoded.Encoding);
     return book;
 }
 
@@ -128,7 +183,7 @@ public:
 
     bool Has(const QString& name) const { return zip_name_locate(m_zip.get(), name.toUtf8().constData(), 0) >= 0; }
 
-    QByteArray Read(const QString& name) const
+    QByteArray Read(const QString& name)
     {
         const QByteArray n = name.toUtf8();
         zip_file_t* f = zip_fopen(m_zip.get(), n.constData(), 0);
@@ -138,7 +193,8 @@ public:
         char buf[65536];
         zip_int64_t got = 0;
         while ((got = zip_fread(f, buf, sizeof buf)) > 0) {
-            if (zip_uint64_t(data.size()) + zip_uint64_t(got) > kMaxPartBytes) {
+            m_total += zip_uint64_t(got);
+            if (zip_uint64_t(data.size()) + zip_uint64_t(got) > kMaxPartBytes || m_total > kMaxWorkbookBytes) {
                 zip_fclose(f);
                 throw Error(QStringLiteral("工作簿中的“%1”太大").arg(name));
             }
@@ -152,6 +208,7 @@ public:
 
 private:
     std::unique_ptr<zip_t, ZipCloser> m_zip;
+    zip_uint64_t m_total = 0; // bytes expanded so far, all parts together
 };
 
 void checkXml(const QXmlStreamReader& xml, const QString& part)
@@ -184,41 +241,88 @@ QString richText(QXmlStreamReader& xml)
     return text;
 }
 
-// Built-in number formats that show a date or time.
-bool builtinDateFormat(int id)
+// How a cell style shows a number: the readers normalise dates to
+// "yyyy-mm-dd" (with the time when there is one) and keep the digits a
+// zero-padded format ("000000", a postal code) shows; other formats leave the
+// number in its shortest text, so that the .xls, .xlsx and .csv of one sheet
+// give the same cells.
+struct CellFormat {
+    enum Kind : std::uint8_t { General, Date, DateTime, Time } kind = General;
+    int minDigits = 0; // General: the integer part padded with zeros to this many digits
+};
+
+// Built-in formats: 14-17, 27-31, 36, 50-54, 57-58 show a day; 22 a day and
+// a time; 18-21, 32-35, 45-47, 55-56 a time only (zh-CN numbering); 1 is "0".
+CellFormat builtinFormat(int id)
 {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+    if (id == 22)
+        return {CellFormat::DateTime};
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47) || id == 55 || id == 56)
+        return {CellFormat::Time};
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || id == 36 || (id >= 50 && id <= 54) || id == 57 || id == 58)
+        return {CellFormat::Date};
+    return {};
 }
 
-// A custom format shows a date when it holds y, m, d, h or s outside quotes,
-// brackets ([Red], [$-804]) and escaped characters.
-bool customDateFormat(const QString& code)
+// A custom format code: its first section read outside quotes, brackets
+// ([Red], [$-804]; [h] counts as hours) and escaped characters. y and d show a
+// day, h and s a time, m either (a month unless next to h or s). A section of
+// zeros only ("000000", "00000.00") pads the integer part.
+CellFormat customFormat(const QString& code)
 {
-    bool quote = false;
-    int bracket = 0;
+    bool day = false, time = false, month = false, quote = false;
+    QString plain; // the section without literals
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
-        if (c == u'"')
+        if (c == u'"') {
             quote = !quote;
-        else if (quote)
+        } else if (quote) {
             continue;
-        else if (c == u'\\' || c == u'_' || c == u'*')
+        } else if (c == u';') {
+            break;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
             ++i;
-        else if (c == u'[')
-            ++bracket;
-        else if (c == u']')
-            bracket = std::max(0, bracket - 1);
-        else if (!bracket && QStringLiteral("yYdDhHsSmM").contains(c))
-            return true;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i);
+            const QString inside = code.mid(i + 1, close < 0 ? -1 : close - i - 1).toLower();
+            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's')
+                && inside.count(inside[0]) == inside.size())
+                time = true; // elapsed time: [h], [mm], [ss]
+            if (close < 0)
+                break;
+            i = close;
+        } else {
+            const QChar l = c.toLower();
+            if (l == u'y' || l == u'd' || l == u'e')
+                day = true;
+            else if (l == u'h' || l == u's')
+                time = true;
+            else if (l == u'm')
+                month = true;
+            plain += c;
+        }
     }
-    return false;
+    if (month && !time)
+        day = true; // "m" with no hour or second beside it is the month
+    if (day && time)
+        return {CellFormat::DateTime};
+    if (day)
+        return {CellFormat::Date};
+    if (time)
+        return {CellFormat::Time};
+    const qsizetype point = plain.indexOf(u'.');
+    const QString whole = point < 0 ? plain : plain.left(point);
+    const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
+    if (whole.size() >= 2 && whole.count(u'0') == whole.size() && fraction.count(u'0') == fraction.size())
+        return {CellFormat::General, static_cast<int>(whole.size())};
+    return {};
 }
 
-// For every cell style (the s attribute), whether it shows a date.
-QList<bool> dateStyles(const XlsxPackage& zip)
+// The format of every cell style (the s attribute).
+QList<CellFormat> cellFormats(XlsxPackage& zip)
 {
     const QString part = QStringLiteral("xl/styles.xml");
-    QList<bool> styles;
+    QList<CellFormat> styles;
     if (!zip.Has(part))
         return styles;
     const QByteArray bytes = zip.Read(part);
@@ -235,7 +339,7 @@ QList<bool> dateStyles(const XlsxPackage& zip)
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == u"xf") {
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-                styles.append(custom.contains(id) ? customDateFormat(custom.value(id)) : builtinDateFormat(id));
+                styles.append(custom.contains(id) ? customFormat(custom.value(id)) : builtinFormat(id));
             }
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
             inCellXfs = false;
@@ -245,7 +349,36 @@ QList<bool> dateStyles(const XlsxPackage& zip)
     return styles;
 }
 
-QStringList sharedStrings(const XlsxPackage& zip)
+// A number as its cell format shows it. Serials count days from 1899-12-30 in
+// the 1900 date system except below 61: the system counts a 29 February 1900
+// (serial 60) that never was, so 1 is 1900-01-01.
+QString formattedNumber(double x, const CellFormat& f, bool date1904)
+{
+    if (f.kind == CellFormat::General) {
+        QString text = SheetNumberText(x);
+        if (f.minDigits > 0) {
+            const bool negative = text.startsWith(u'-');
+            const qsizetype digits = text.indexOf(u'.') < 0 ? text.size() : text.indexOf(u'.');
+            const qsizetype have = digits - (negative ? 1 : 0);
+            if (have < f.minDigits && !text.contains(u'E'))
+                text.insert(negative ? 1 : 0, QString(f.minDigits - have, u'0'));
+        }
+        return text;
+    }
+    if (!(x >= 0) || x >= 2958466) // before the first day or after 9999-12-31: as a number
+        return SheetNumberText(x);
+    if (f.kind == CellFormat::Time || x < 1) // no day to show
+        return timeText(x);
+    if (date1904)
+        return dateText(x + 1462);
+    if (x >= 60 && x < 61) {
+        const QString time = x > 60 ? u' ' + timeText(x) : QString();
+        return QStringLiteral("1900-02-29") + (time == u" 00:00:00" ? QString() : time);
+    }
+    return dateText(x < 60 ? x + 1 : x);
+}
+
+QStringList sharedStrings(XlsxPackage& zip)
 {
     const QString part = QStringLiteral("xl/sharedStrings.xml");
     QStringList strings;
@@ -279,8 +412,8 @@ bool parseCellRef(QStringView ref, int& row, int& column)
     return true;
 }
 
-TSheet readXlsxSheet(const XlsxPackage& zip, const QString& part, const QStringList& strings, const QList<bool>& dates,
-                     bool date1904)
+TSheet readXlsxSheet(XlsxPackage& zip, const QString& part, const QStringList& strings,
+                     const QList<CellFormat>& formats, bool date1904)
 {
     const QByteArray bytes = zip.Read(part);
     QXmlStreamReader xml(bytes);
@@ -309,13 +442,16 @@ TSheet readXlsxSheet(const XlsxPackage& zip, const QString& part, const QStringL
             const QString type = a.value(QLatin1String("t")).toString();
             const int style = a.value(QLatin1String("s")).toInt();
             QString value, text;
-            bool hasInline = false;
+            bool hasInline = false, hasValue = false, hasFormula = false;
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (xml.isStartElement()) {
-                    if (xml.name() == u"v")
+                    if (xml.name() == u"v") {
                         value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                    else if (xml.name() == u"is") {
+                        hasValue = true;
+                    } else if (xml.name() == u"f") {
+                        hasFormula = true;
+                    } else if (xml.name() == u"is") {
                         text = richText(xml);
                         hasInline = true;
                     }
@@ -323,6 +459,12 @@ TSheet readXlsxSheet(const XlsxPackage& zip, const QString& part, const QStringL
                     break;
                 }
             }
+            // A formula saved without its result (written by a program that
+            // does not calculate): its cell would read empty, a wrong value.
+            if (hasFormula && !hasValue && !hasInline)
+                throw Error(QStringLiteral("单元格 %1%2 的公式没有保存计算结果：请在表格程序里打开并重新保存该文件")
+                                .arg(SheetColumnName(c))
+                                .arg(r + 1));
             if (type == u"s") {
                 bool ok = false;
                 const int k = value.trimmed().toInt(&ok);
@@ -339,8 +481,8 @@ TSheet readXlsxSheet(const XlsxPackage& zip, const QString& part, const QStringL
                     text = value.left(19).replace(u'T', u' ');
             } else if (type == u"n" || type.isEmpty()) {
                 if (const std::optional<double> x = parseNumber(value)) {
-                    const bool isDate = style >= 0 && style < dates.size() && dates[style];
-                    text = isDate && *x >= 0 ? dateText(*x + (date1904 ? 1462 : 0)) : numberToText(*x);
+                    const CellFormat f = style >= 0 && style < formats.size() ? formats[style] : CellFormat{};
+                    text = formattedNumber(*x, f, date1904);
                 } else {
                     text = value;
                 }
@@ -364,9 +506,9 @@ QString partName(const QString& target)
 
 } // namespace
 
-TWorkbook ReadXlsx(QByteArrayView bytes)
+TWorkbook ReadXlsx(QByteArrayView bytes, const QString& onlySheet)
 {
-    const XlsxPackage zip(bytes);
+    XlsxPackage zip(bytes);
     const QString wbPart = QStringLiteral("xl/workbook.xml"), relPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     QHash<QString, QString> targets;
     {
@@ -407,11 +549,22 @@ TWorkbook ReadXlsx(QByteArrayView bytes)
     }
     if (sheets.isEmpty())
         throw Error(QStringLiteral("工作簿中没有工作表"));
+    QStringList names;
+    for (const auto& sheet : sheets)
+        names.append(sheet.first);
+    const int only = onlySheet.isEmpty() ? -1 : SheetIndex(names, onlySheet);
     const QStringList strings = sharedStrings(zip);
-    const QList<bool> dates = dateStyles(zip);
+    const QList<CellFormat> formats = cellFormats(zip);
     TWorkbook book;
-    for (const auto& [name, part] : sheets) {
-        TSheet s = readXlsxSheet(zip, part, strings, dates, date1904);
+    QHash<QString, TSheet> read; // a part named by several sheets is read once
+    for (int i = 0; i < sheets.size(); ++i) {
+        const auto& [name, part] = sheets[i];
+        TSheet s;
+        if (only < 0 || i == only) {
+            if (!read.contains(part))
+                read.insert(part, readXlsxSheet(zip, part, strings, formats, date1904));
+            s = read.value(part);
+        }
         s.Name = name;
         book.Sheets.append(std::move(s));
     }
@@ -422,7 +575,7 @@ TWorkbook ReadXlsx(QByteArrayView bytes)
 
 namespace {
 
-TWorkbook readXlsHere(const QString& path)
+TWorkbook readXlsHere(const QString& path, const QString& onlySheet)
 {
     const void* handle = nullptr;
     struct Closer {
@@ -451,6 +604,16 @@ TWorkbook readXlsHere(const QString& path)
         const char* name = nullptr;
         if (freexl_get_worksheet_name(handle, s, &name) == FREEXL_OK && name)
             sheet.Name = QString::fromUtf8(name);
+        book.Sheets.append(std::move(sheet));
+    }
+    QStringList names;
+    for (const TSheet& sheet : book.Sheets)
+        names.append(sheet.Name);
+    const int only = onlySheet.isEmpty() ? -1 : SheetIndex(names, onlySheet);
+    for (unsigned short s = 0; s < count; ++s) {
+        if (only >= 0 && s != only)
+            continue;
+        TSheet& sheet = book.Sheets[s];
         if (freexl_select_active_worksheet(handle, s) != FREEXL_OK)
             throw Error(QStringLiteral("工作簿已损坏：无法读取第 %1 个工作表").arg(s + 1));
         unsigned int rows = 0;
@@ -467,7 +630,7 @@ TWorkbook readXlsHere(const QString& path)
                 QString text;
                 switch (v.type) {
                 case FREEXL_CELL_INT: text = QString::number(v.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: text = numberToText(v.value.double_value); break;
+                case FREEXL_CELL_DOUBLE: text = SheetNumberText(v.value.double_value); break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_DATE:
@@ -483,7 +646,6 @@ TWorkbook readXlsHere(const QString& path)
                 }
                 sheet.SetCell(static_cast<int>(r), c, text);
             }
-        book.Sheets.append(std::move(sheet));
     }
     return book;
 }
@@ -509,7 +671,7 @@ void writeAll(int fd, const QByteArray& bytes)
 // string longer than its record is converted from the stack). It therefore
 // reads in a child process that hands back the cells: a file that makes it
 // crash, or hang, is refused like any damaged file and the program goes on.
-TWorkbook ReadXls(const QString& path)
+TWorkbook ReadXls(const QString& path, const QString& onlySheet)
 {
     const QString damaged = QStringLiteral("不是有效的 .xls 工作簿（文件已损坏）");
     int fds[2];
@@ -527,13 +689,18 @@ TWorkbook ReadXls(const QString& path)
         {
             QDataStream out(&bytes, QIODevice::WriteOnly);
             try {
-                const TWorkbook book = readXlsHere(path);
+                const TWorkbook book = readXlsHere(path, onlySheet);
                 out << quint8(1) << qint32(book.Sheets.size());
+                // The cells that hold something, each with its place: a few
+                // cells far apart cost no more than a few cells.
                 for (const TSheet& sheet : book.Sheets) {
-                    out << sheet.Name << qint32(sheet.UsedRows()) << qint32(sheet.UsedColumns());
-                    for (int r = 0; r < sheet.UsedRows(); ++r)
-                        for (int c = 0; c < sheet.UsedColumns(); ++c)
-                            out << sheet.Cell(r, c);
+                    const int rows = sheet.UsedRows(), columns = sheet.UsedColumns();
+                    out << sheet.Name << qint32(rows) << qint32(columns);
+                    for (int r = 0; r < rows; ++r)
+                        for (int c = 0; c < columns; ++c)
+                            if (const QString text = sheet.Cell(r, c); !text.isEmpty())
+                                out << qint32(r) << qint32(c) << text;
+                    out << qint32(-1);
                 }
             } catch (const Error& e) {
                 out << quint8(0) << e.message();
@@ -590,12 +757,17 @@ TWorkbook ReadXls(const QString& path)
         qint32 rows = 0, columns = 0;
         in >> sheet.Name >> rows >> columns;
         CheckSheetSize(rows, columns);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                QString text;
-                in >> text;
-                sheet.SetCell(r, c, text);
-            }
+        for (;;) {
+            qint32 r = -1, c = -1;
+            in >> r;
+            if (r < 0 || in.status() != QDataStream::Ok)
+                break;
+            QString text;
+            in >> c >> text;
+            if (r >= rows || c < 0 || c >= columns)
+                throw Error(damaged);
+            sheet.SetCell(r, c, text);
+        }
         book.Sheets.append(std::move(sheet));
     }
     if (in.status() != QDataStream::Ok || book.Sheets.size() != count)
@@ -603,17 +775,17 @@ TWorkbook ReadXls(const QString& path)
     return book;
 }
 
-TWorkbook ReadWorkbook(const QString& path)
+TWorkbook ReadWorkbook(const QString& path, const QString& onlySheet)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
     try {
         if (ext == u"xls") {
             if (!QFileInfo(path).isFile())
                 throw Error(QStringLiteral("文件不存在"));
-            return ReadXls(path);
+            return ReadXls(path, onlySheet);
         }
         if (ext == u"xlsx")
-            return ReadXlsx(readWholeFile(path));
+            return ReadXlsx(readWholeFile(path), onlySheet);
         if (ext == u"csv")
             return ReadCsv(readWholeFile(path));
     } catch (const Error& e) {

@@ -22,7 +22,7 @@ std::optional<TTemplateRef> FindTemplateById(TZqLibrary& library, const QString&
         if (const TZqNode* n = library.FindById(id); n && n->IsTemplate())
             return TTemplateRef{n->FileName, n->Name, n->IsChequeTemplate};
     }
-    if (!QFileInfo::exists(library.TemplatePath(id)))
+    if (!IsDataFolderName(id) || !QFileInfo::exists(library.TemplatePath(id)))
         return std::nullopt;
     return TTemplateRef{id, id, false};
 }

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -29,10 +30,15 @@ TSheetView::TSheetView(QWidget* parent) : QWidget(parent)
         if (OnActiveSheetChanged)
             OnActiveSheetChanged();
     });
+    m_encoding = new QLabel(this);
+    m_encoding->hide();
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_tabs, 1);
+    bottom->addWidget(m_encoding);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(m_table, 1);
-    v->addWidget(m_tabs);
+    v->addLayout(bottom);
 }
 
 void TSheetView::SetWorkbook(TWorkbook book)
@@ -42,6 +48,8 @@ void TSheetView::SetWorkbook(TWorkbook book)
     while (m_tabs->count() > 0)
         m_tabs->removeTab(0);
     m_book = std::move(book);
+    m_encoding->setText(QStringLiteral("文本编码：") + m_book.Encoding);
+    m_encoding->setVisible(!m_book.Encoding.isEmpty());
     for (int i = 0; i < m_book.Sheets.size(); ++i)
         m_tabs->addTab(m_book.Sheets[i].Name.isEmpty() ? QStringLiteral("Sheet%1").arg(i + 1) : m_book.Sheets[i].Name);
     m_tabs->setCurrentIndex(m_book.Sheets.isEmpty() ? -1 : 0);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QTabBar;
 class QTableView;
 class QTableWidget;
@@ -25,6 +26,8 @@ public:
     int ActiveIndex() const;
     void SetActiveIndex(int index);
     QTableView* Table() const { return m_table; }
+    // "文本编码：GBK" for a text file, so a clerk sees how its bytes were read; hidden otherwise.
+    QLabel* EncodingLabel() const { return m_encoding; }
 
     // "插入行", "删除行", "插入列", "删除列" over the rows (columns) of the selection.
     void InsertRows();
@@ -42,6 +45,7 @@ private:
     class TSheetModel* m_model = nullptr;
     QTabBar* m_tabs = nullptr;
     QTableView* m_table = nullptr;
+    QLabel* m_encoding = nullptr;
 };
 
 class TRuleTable : public QWidget {

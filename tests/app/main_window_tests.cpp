@@ -572,11 +572,13 @@ TEST_F(MainWindowTest, TheActiveBillBecomesAMyTemplateOnce)
     TZqLibrary lib(folder);
     lib.Load();
     const TZqNode* g = lib.AddGroup(lib.Root(), QStringLiteral("组"));
-    lib.AddTemplate(g, QStringLiteral("甲票"), QStringLiteral("甲"), false);
+    const QString id = NewTemplateId();
+    writeBill(tpl(id));
+    lib.AddTemplate(g, QStringLiteral("甲票"), id, false);
     auto w = window();
     w->Action(MainAction::Reset)->trigger(); // (no bill: told to open one)
     q.Told.clear();
-    w->OpenTemplateById(QStringLiteral("甲"));
+    w->OpenTemplateById(id);
     q.Input = {QStringLiteral("常用甲")};
     w->SetActiveAsMyTemplate();
     QStringList entries;

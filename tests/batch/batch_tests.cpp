@@ -264,6 +264,7 @@ protected:
                                     {s("单价"), QStringLiteral("DOUBLE"), QString()},
                                     {s("建档日期"), QStringLiteral("DATETIME"), QString()},
                                     {QStringLiteral("SYS_CATEGORY"), QStringLiteral("VARCHAR(20)"), QString()}});
+        db->exec(QStringLiteral("INSERT INTO CustomTbl (TblName) VALUES (?)"), {s("客户")});
     }
     QList<TRule> rules() const
     {
@@ -325,6 +326,32 @@ TEST_P(Import, ABadCellStopsTheImportKeepingTheRowsBefore)
     // A rule naming a column the table lacks is refused before any row.
     EXPECT_THROW(ImportSheet(*db, s("客户"), sheet, {{s("地址"), s("01|名称")}}), Error);
     EXPECT_EQ(rows(), 2);
+}
+
+// Only tables CustomTbl lists as preset data take an import: never the users
+// (an administrator with a password of one's choosing), the print records or a
+// table the list does not name, even when a forged list names a system table.
+TEST_P(Import, OnlyPresetTablesTakeAnImport)
+{
+    db->createTable(s("其他"), {{s("名称"), QStringLiteral("VARCHAR(20)"), QString()}});
+    db->exec(QStringLiteral("INSERT INTO CustomTbl (TblName) VALUES ('User'), (' prtinfo ')"));
+    const TSheet sheet = sheetOf({{"{BEGIN}"}, {"admin2", "1"}});
+    for (const char* table : {"User", "PrtInfo", "CustomTbl", "其他", "没有"}) {
+        const qint64 before = db->tableExists(s(table))
+                                  ? db->scalar(QStringLiteral("SELECT count(*) FROM [%1]").arg(s(table))).toLongLong()
+                                  : -1;
+        try {
+            ImportSheet(*db, s(table), sheet, {{QStringLiteral("UserName"), s("01|x")}});
+            ADD_FAILURE() << table << " took an import";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(s("不是预置数据表"))) << table << ": " << e.message().toStdString();
+        }
+        EXPECT_THROW(ImportColumnNames(*db, s(table)), Error) << table;
+        if (before >= 0) {
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM [%1]").arg(s(table))).toLongLong(), before);
+        }
+    }
+    EXPECT_EQ(ImportSheet(*db, s("客户"), sheet, rules()), 1);
 }
 
 ZQ_BOTH_STORES(Import);

@@ -1,6 +1,7 @@
 // The batch-print wizard and the import window over scripted questions.
 #include "../TestStore.h"
 #include "base/AtomicFile.h"
+#include "base/Gbk.h"
 #include "batch/ui/BatchPrintWindow.h"
 #include "batch/ui/ImportXlsWindow.h"
 #include "batch/ui/SheetWidgets.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -128,6 +130,7 @@ TEST_F(Wizard, ImportShowsTheRowThatStoppedIt)
 {
     db->createTable(s("客户"), {{s("名称"), QStringLiteral("VARCHAR(20)"), QString()},
                                 {s("数量"), QStringLiteral("INTEGER"), QString()}});
+    db->exec(QStringLiteral("INSERT INTO CustomTbl (TblName) VALUES (?)"), {s("客户")});
     writeFileAtomic(csv(), s("名称,数量\n{BEGIN}\n甲,1\n乙,两个\n丙,3\n").toUtf8());
     int reloaded = 0;
     TfImportXls w(*db, s("客户"), script);
@@ -142,6 +145,23 @@ TEST_F(Wizard, ImportShowsTheRowThatStoppedIt)
     EXPECT_TRUE(script.said[0].startsWith(s("错误:\r\n第 4 行“数量”列的“两个”"))) << script.said[0].toStdString();
     EXPECT_EQ(db->scalar(s("SELECT count(*) FROM [客户]")).toInt(), 1);
     EXPECT_EQ(reloaded, 1);
+}
+
+TEST_F(Wizard, TheImportWindowTellsHowATextFileWasRead)
+{
+    db->createTable(s("客户"), {{s("名称"), QStringLiteral("VARCHAR(20)"), QString()}});
+    db->exec(QStringLiteral("INSERT INTO CustomTbl (TblName) VALUES (?)"), {s("客户")});
+    TfImportXls w(*db, s("客户"), script);
+    // GBK bytes that are valid UTF-8 as well: read as GBK, and said so.
+    writeFileAtomic(csv(), toGbk(s("名称\n谢伟\n")));
+    script.file = csv();
+    w.OpenDataClick();
+    EXPECT_EQ(w.SheetView()->ActiveSheet().Cell(1, 0), s("谢伟"));
+    EXPECT_FALSE(w.SheetView()->EncodingLabel()->isHidden());
+    EXPECT_EQ(w.SheetView()->EncodingLabel()->text(), s("文本编码：GBK"));
+    writeFileAtomic(csv(), s("名称\n谢伟\n").toUtf8());
+    w.OpenDataClick();
+    EXPECT_EQ(w.SheetView()->EncodingLabel()->text(), s("文本编码：UTF-8"));
 }
 
 int main(int argc, char** argv)

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
+#include "base/Gbk.h"
 #include "bills/RelatedBills.h"
 #include "bills/SavedBills.h"
 #include "bills/SubTableOptions.h"
@@ -195,6 +196,19 @@ TEST_F(SavedBills, AValueGbkCannotHoldIsNotSaved)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST_F(SavedBills, AnOlderVersionsNameGbkCannotDecodeIsKeptAsItWas)
+{
+    SaveBill(bill, file, u8("旧"));
+    QByteArray bytes = fileBytes(file);
+    const QByteArray odd("\x81\x20\xff", 3); // no GBK text
+    bytes.replace(QByteArray("\x02\x00\x00\x00", 4) + toGbk(u8("旧")), QByteArray("\x03\x00\x00\x00", 4) + odd);
+    writeBytes(file, bytes);
+    SaveBill(bill, file, u8("新"));
+    const QByteArray after = fileBytes(file);
+    EXPECT_TRUE(after.startsWith(QByteArray("\x02\x00\x00\x00", 4) + bytes.mid(4))) << "the older version changed";
+    EXPECT_EQ(LoadBillFile(file).at(1).Reserved, u8("新"));
+}
+
 TEST_F(SavedBills, ABadVersionSetsNothingAndSaysWhy)
 {
     // A cell that takes only digits refuses a stored text: the records decode, the template refuses.
@@ -314,6 +328,15 @@ TEST(RelatedBillFile, RoundTripsAndDropsEmptySlots)
     none.TemplateId = QStringLiteral("__NONE__");
     LoadRelatedBills(none, dir.path());
     EXPECT_TRUE(none.Bills.empty());
+    // No file name from an id leaves the data folder: neither the list's own
+    // nor one read from the file.
+    TRelatedBillList outside;
+    outside.TemplateId = QStringLiteral("../outside");
+    EXPECT_THROW(SaveRelatedBills(outside, dir.path()), Error);
+    EXPECT_THROW(LoadRelatedBills(outside, dir.path()), Error);
+    list.Bills = {{u8("收据"), QStringLiteral("../../x"), {}}};
+    writeBytes(path, WriteRelatedBills(list.Bills));
+    EXPECT_THROW(LoadRelatedBills(back, dir.path()), Error);
 }
 
 TEST(RelatedBillValues, CarrySourceValuesToTargetNames)

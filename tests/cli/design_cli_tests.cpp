@@ -95,6 +95,11 @@ TEST_F(DesignCli, ClipAndPasteGiveFreshNames)
         batch({QStringLiteral("paste"), path("cheque.tpl"), path("bad.bin"), QStringLiteral("-o"), path("no.tpl")}),
         batch({QStringLiteral("paste"), path("cheque.tpl"), path("block.bin"), QStringLiteral("--at"),
                QStringLiteral("x,1"), QStringLiteral("-o"), path("no.tpl")}),
+        // Beyond the positions a template may hold: the file would never open again.
+        batch({QStringLiteral("paste"), path("cheque.tpl"), path("block.bin"), QStringLiteral("--at"),
+               QStringLiteral("191999,191999"), QStringLiteral("-o"), path("no.tpl")}),
+        batch({QStringLiteral("paste"), path("cheque.tpl"), path("block.bin"), QStringLiteral("--at"),
+               QStringLiteral("-999999999,0"), QStringLiteral("-o"), path("no.tpl")}),
         batch({QStringLiteral("clip"), path("cheque.tpl"), u8("没有"), QStringLiteral("-o"), path("no.bin")}),
         batch({QStringLiteral("clip"), path("cheque.tpl"), u8("金额小写"), u8("金额小写"), QStringLiteral("-o"),
                path("no.bin")}),
@@ -104,6 +109,7 @@ TEST_F(DesignCli, ClipAndPasteGiveFreshNames)
         EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
     }
     EXPECT_TRUE(cases[0].err.startsWith(u8("剪贴板中的数据无效"))) << cases[0].err.toStdString();
+    EXPECT_TRUE(cases[2].err.startsWith(u8("粘贴的位置超出模板范围"))) << cases[2].err.toStdString();
     EXPECT_FALSE(QFile::exists(path("no.tpl")));
     EXPECT_FALSE(QFile::exists(path("no.bin")));
 }

@@ -110,6 +110,12 @@ TEST_F(LibraryCli, ChequeCheckTidyAndADamagedLibrary)
 
     zq::writeFileAtomic(data() + u8("/loose.tpl"), "x");
     zq::writeFileAtomic(data() + u8("/loose.sch"), "x");
+    // Without Templates.dat every template file would look unused: refused.
+    const Result noLibrary = run({u8("tidy")});
+    EXPECT_EQ(noLibrary.status, 1);
+    EXPECT_TRUE(noLibrary.err.contains(u8("Templates.dat"))) << noLibrary.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(data() + u8("/loose.tpl")));
+    ASSERT_EQ(run({u8("group"), u8("add"), u8(""), u8("甲")}).status, 0);
     EXPECT_EQ(run({u8("tidy")}).out, QDir::toNativeSeparators(data() + u8("/loose.tpl")) + u'\n');
     EXPECT_TRUE(QFileInfo::exists(data() + u8("/loose.sch")));
 
@@ -118,6 +124,52 @@ TEST_F(LibraryCli, ChequeCheckTidyAndADamagedLibrary)
     EXPECT_EQ(damaged.status, 1);
     EXPECT_TRUE(damaged.err.contains(u8("Templates.dat"))) << damaged.err.toStdString();
     EXPECT_EQ(zq::readWholeFile(data() + u8("/Templates.dat")), QByteArray("\x05\x00\x00\x00", 4));
+}
+
+TEST_F(LibraryCli, AnIdReachingOutsideTheDataFolderIsRefused)
+{
+    const QString victim = dir.filePath(QStringLiteral("victim"));
+    zq::writeFileAtomic(victim + u8(".tpl"), "keep");
+    const QString json = dir.filePath(QStringLiteral("lib.json"));
+    zq::writeFileAtomic(json, R"({"Kind": "root", "Name": "r", "Children": [
+        {"Kind": "template", "Name": "t", "FileName": "../victim"}]})");
+    const Result built = run({u8("build"), json, u8("-o"), data() + u8("/Templates.dat")});
+    EXPECT_EQ(built.status, 1);
+    EXPECT_FALSE(QFileInfo::exists(data() + u8("/Templates.dat")));
+
+    // The same library written byte by byte: no command takes the id.
+    QByteArray bytes;
+    auto i32 = [&](qint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto text = [&](const QByteArray& t) {
+        i32(qint32(t.size()));
+        bytes.append(t);
+    };
+    auto node = [&](const QByteArray& name, char kind, const QByteArray& file, qint32 children) {
+        text(name);
+        bytes.append(kind);
+        text(file);
+        bytes.append('\0');
+        i32(0);
+        i32(0);
+        bytes.append('\0');
+        text({});
+        i32(children);
+    };
+    node("r", 0, {}, 1);
+    node("t", 2, "../victim", 0);
+    zq::writeFileAtomic(data() + u8("/Templates.dat"), bytes);
+    for (const QStringList& args :
+         {QStringList{u8("remove"), u8("../victim")}, QStringList{u8("remove"), u8("t")},
+          QStringList{u8("export"), u8("t"), u8("-o"), dir.filePath(u8("out.tpl"))}, QStringList{u8("tidy")}}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(u8("Templates.dat"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(zq::readWholeFile(victim + u8(".tpl")), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u8("out.tpl"))));
 }
 
 } // namespace

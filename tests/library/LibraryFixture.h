@@ -10,6 +10,9 @@
 
 inline QString u8(const char* s) { return QString::fromUtf8(s); }
 
+// A template id of the library's format, numbered.
+inline QString tid(int n) { return QStringLiteral("__%1__").arg(n, 32, 16, QLatin1Char('0')); }
+
 // The built sample templates (target zqbp_samples).
 inline QString samplesDir() { return QStringLiteral(ZQBP_BUILD_SAMPLES); }
 

@@ -9,9 +9,26 @@
 #include "library/SampleLibrary.h"
 
 #include <QFileInfo>
-#include <QLockFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
 
 namespace {
+
+// The library's lock taken as another copy takes it; closing the descriptor releases it.
+int heldLock(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // ---------------------------------------------------------------- the file format
 
@@ -35,7 +52,7 @@ QByteArray sampleFile()
     zq::ByteWriter w;
     record(w, "全部模板", 0, "", 0, 7, -8, 0, "", 2);
     record(w, "银行", 1, "", 0, 0, 0, 0, "", 1);
-    record(w, "转账支票", 2, "__ABC__", 1, 0x12345678, -1, 1, "支票", 0);
+    record(w, "转账支票", 2, "__0000000000000000000000000000ABCD__", 1, 0x12345678, -1, 1, "支票", 0);
     record(w, "空分组", 1, "", 0, 0, 0, 0, "", 0);
     return w.take();
 }
@@ -51,7 +68,7 @@ TEST(LibraryFile, ReadsEveryFieldAndWritesTheSameBytes)
     const TZqNode& t = *root->Children[0]->Children[0];
     EXPECT_EQ(t.Kind, nkTemplate);
     EXPECT_EQ(t.Parent, root->Children[0].get());
-    EXPECT_EQ(t.FileName, u8("__ABC__"));
+    EXPECT_EQ(t.FileName, u8("__0000000000000000000000000000ABCD__"));
     EXPECT_TRUE(t.IsChequeTemplate);
     EXPECT_EQ(t.Reserved1, 0x12345678);
     EXPECT_EQ(t.Reserved2, -1);
@@ -130,6 +147,7 @@ TEST(LibraryFile, RefusesDamagedFilesNamingThem)
          }},
         {"bytes after the root", [] { return sampleFile() + "junk"; }},
         {"absurd nesting", [] { return nested(500); }},
+        {"one level too deep", [] { return nested(kMaxLibraryDepth + 1); }},
     };
     for (const Damage& c : cases) {
         try {
@@ -143,7 +161,7 @@ TEST(LibraryFile, RefusesDamagedFilesNamingThem)
     const QByteArray good = sampleFile();
     for (qsizetype n = 0; n < good.size(); ++n)
         EXPECT_THROW(ReadLibrary(good.first(n), u8("T.dat")), zq::Error) << "cut at " << n;
-    EXPECT_NO_THROW(ReadLibrary(nested(60), u8("T.dat")));
+    EXPECT_NO_THROW(ReadLibrary(nested(kMaxLibraryDepth), u8("T.dat")));
 }
 
 TEST(LibraryFile, DamagedBytesEitherReadOrAreRefusedNeverCrash)
@@ -313,13 +331,13 @@ TEST_F(LibraryTest, MovingAGroupCarriesItsTemplatesAndIsSaved)
     lib.Load();
     const TZqNode* a = lib.AddGroup(lib.Root(), u8("甲"));
     const TZqNode* b = lib.AddGroup(lib.Root(), u8("乙"));
-    lib.AddTemplate(a, u8("单据"), u8("__1__"), false);
+    lib.AddTemplate(a, u8("单据"), tid(1), false);
     EXPECT_THROW(lib.Move(lib.FindByPath(u8("甲")), lib.FindByPath(u8("甲"))), zq::Error);
     lib.Move(lib.FindByPath(u8("甲")), b);
     TZqLibrary fresh(folder());
     fresh.Load();
     ASSERT_TRUE(fresh.FindByPath(u8("乙/甲/单据")));
-    EXPECT_EQ(fresh.PathOf(fresh.FindById(u8("__1__"))), u8("乙/甲/单据"));
+    EXPECT_EQ(fresh.PathOf(fresh.FindById(tid(1))), u8("乙/甲/单据"));
     EXPECT_EQ(fresh.Root()->Children.size(), 1u);
 }
 
@@ -327,7 +345,7 @@ TEST_F(LibraryTest, DeletingATemplateKeepsItsFormatCountersAndLists)
 {
     TZqLibrary lib(folder());
     lib.Load();
-    const QString id = u8("__T__");
+    const QString id = tid(2);
     for (const char* ext : {".tpl", ".rlt", ".scm", ".sch", ".ini", ".ds"})
         touch(lib.CompanionPath(id, QString::fromLatin1(ext)));
     lib.RemoveTemplate(lib.AddTemplate(lib.Root(), u8("单据"), id, false));
@@ -344,13 +362,13 @@ TEST_F(LibraryTest, DeletingAGroupDeletesTheTemplatesInside)
     lib.Load();
     const TZqNode* g = lib.AddGroup(lib.Root(), u8("甲"));
     const TZqNode* sub = lib.AddGroup(g, u8("乙"));
-    lib.AddTemplate(sub, u8("单据"), u8("__S__"), false);
-    touch(file(u8("__S__.tpl")));
-    touch(file(u8("__S__.sch")));
+    lib.AddTemplate(sub, u8("单据"), tid(3), false);
+    touch(file(tid(3) + u8(".tpl")));
+    touch(file(tid(3) + u8(".sch")));
     lib.RemoveGroup(lib.FindByPath(u8("甲")));
     EXPECT_TRUE(lib.Root()->Children.empty());
-    EXPECT_FALSE(QFileInfo::exists(file(u8("__S__.tpl"))));
-    EXPECT_TRUE(QFileInfo::exists(file(u8("__S__.sch"))));
+    EXPECT_FALSE(QFileInfo::exists(file(tid(3) + u8(".tpl"))));
+    EXPECT_TRUE(QFileInfo::exists(file(tid(3) + u8(".sch"))));
     EXPECT_THROW(lib.RemoveGroup(lib.Root()), zq::Error);
 }
 
@@ -358,29 +376,34 @@ TEST_F(LibraryTest, TidyDeletesOnlyUnreferencedTemplateFiles)
 {
     TZqLibrary lib(folder());
     lib.Load();
-    lib.AddTemplate(lib.Root(), u8("单据"), u8("y"), false);
-    for (const char* f : {"x.tpl", "x.rlt", "x.scm", "x.sch", "x.ini", "y.tpl", "y.rlt", "y.scm", "z.rlt", "X.TPL"})
+    lib.AddTemplate(lib.Root(), u8("单据"), tid(4), false);
+    for (const char* ext : {".tpl", ".rlt", ".scm"})
+        touch(lib.CompanionPath(tid(4), QString::fromLatin1(ext)));
+    for (const char* f : {"x.tpl", "x.rlt", "x.scm", "x.sch", "x.ini", "z.rlt", "X.TPL"})
         touch(file(QString::fromLatin1(f)));
     const QStringList files = lib.RedundantFiles();
     EXPECT_EQ(files, QStringList({file(u8("x.tpl")), file(u8("x.rlt")), file(u8("x.scm"))}));
     lib.DeleteFiles(files);
     for (const char* f : {"x.tpl", "x.rlt", "x.scm"})
         EXPECT_FALSE(QFileInfo::exists(file(QString::fromLatin1(f)))) << f;
-    for (const char* f : {"x.sch", "x.ini", "y.tpl", "y.rlt", "y.scm", "z.rlt", "X.TPL", "Templates.dat"})
+    for (const char* f : {"x.sch", "x.ini", "z.rlt", "X.TPL", "Templates.dat"})
         EXPECT_TRUE(QFileInfo::exists(file(QString::fromLatin1(f)))) << f;
+    for (const char* ext : {".tpl", ".rlt", ".scm"})
+        EXPECT_TRUE(QFileInfo::exists(lib.CompanionPath(tid(4), QString::fromLatin1(ext)))) << ext;
 }
 
 TEST_F(LibraryTest, TidyNeverDeletesATemplateAnotherCopyAddedMeanwhile)
 {
     TZqLibrary mine(folder()), other(folder());
     mine.Load();
+    mine.AddGroup(mine.Root(), u8("甲"));
     other.Load();
-    touch(file(u8("n.tpl")));
+    touch(mine.TemplatePath(tid(5)));
     const QStringList shown = mine.RedundantFiles();
-    ASSERT_EQ(shown, QStringList{file(u8("n.tpl"))});
-    other.AddTemplate(other.Root(), u8("新单据"), u8("n"), false); // after the list was shown
+    ASSERT_EQ(shown, QStringList{mine.TemplatePath(tid(5))});
+    other.AddTemplate(other.Root(), u8("新单据"), tid(5), false); // after the list was shown
     mine.DeleteFiles(shown);
-    EXPECT_TRUE(QFileInfo::exists(file(u8("n.tpl"))));
+    EXPECT_TRUE(QFileInfo::exists(mine.TemplatePath(tid(5))));
 }
 
 TEST_F(LibraryTest, ImportRewritesTheTemplateAndChecksCheques)
@@ -419,8 +442,8 @@ TEST_F(LibraryTest, ExportReplacesTheTargetWithTheTemplateFile)
 {
     TZqLibrary lib(folder());
     lib.Load();
-    touch(lib.TemplatePath(u8("__E__")), "TEMPLATE");
-    const TZqNode* t = lib.AddTemplate(lib.Root(), u8("单据"), u8("__E__"), false);
+    touch(lib.TemplatePath(tid(6)), "TEMPLATE");
+    const TZqNode* t = lib.AddTemplate(lib.Root(), u8("单据"), tid(6), false);
     const QString target = file(u8("out.tpl"));
     touch(target, "OLD CONTENT LONGER");
     lib.ExportTemplate(t, target);
@@ -432,18 +455,18 @@ TEST_F(LibraryTest, MyTemplatesKeepTreeOrderAndAliases)
     TZqLibrary lib(folder());
     lib.Load();
     const TZqNode* g = lib.AddGroup(lib.Root(), u8("甲"));
-    lib.AddTemplate(g, u8("一"), u8("1"), false);
-    lib.AddTemplate(lib.Root(), u8("二"), u8("2"), false);
-    lib.SetMyTemplate(lib.FindById(u8("2")), u8("别名二"));
-    lib.SetMyTemplate(lib.FindById(u8("1")), u8("别名一"));
+    lib.AddTemplate(g, u8("一"), tid(7), false);
+    lib.AddTemplate(lib.Root(), u8("二"), tid(8), false);
+    lib.SetMyTemplate(lib.FindById(tid(8)), u8("别名二"));
+    lib.SetMyTemplate(lib.FindById(tid(7)), u8("别名一"));
     auto mine = lib.MyTemplates();
     ASSERT_EQ(mine.size(), 2u);
     EXPECT_EQ(mine[0]->Alias, u8("别名一"));
-    lib.RemoveMyTemplate(lib.FindById(u8("1")));
+    lib.RemoveMyTemplate(lib.FindById(tid(7)));
     mine = lib.MyTemplates();
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(mine[0]->FileName, u8("2"));
-    EXPECT_TRUE(lib.FindById(u8("1"))->Alias.isEmpty());
+    EXPECT_EQ(mine[0]->FileName, tid(8));
+    EXPECT_TRUE(lib.FindById(tid(7))->Alias.isEmpty());
 }
 
 // ---------------------------------------------------------------- two copies, crashes
@@ -494,23 +517,228 @@ TEST_F(LibraryTest, AWriteThatFailsLeavesFileAndTreeAsTheyWere)
     zq::setBeforeRenameHook({});
     EXPECT_EQ(libraryBytes(), before);
     EXPECT_EQ(lib.Root()->Children.size(), 1u);
-    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{u8("Templates.dat")});
+    // No file written aside is left; the writers' lock file stays by design.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{u8("Templates.dat"), u8("Templates.dat.lock")}));
 }
 
 TEST_F(LibraryTest, AChangeWaitsForTheOtherCopysLock)
 {
     TZqLibrary lib(folder());
     lib.Load();
-    QLockFile held(lib.LibraryPath() + u8(".lock"));
-    ASSERT_TRUE(held.tryLock());
+    const int held = heldLock(lib.LibraryPath() + u8(".lock"));
+    ASSERT_GE(held, 0);
     try {
         lib.AddGroup(lib.Root(), u8("甲"));
         ADD_FAILURE() << "changed under another copy's lock";
     } catch (const zq::Error& e) {
         EXPECT_EQ(e.message(), u8("模板库正被另一个程序修改，请稍后再试！"));
     }
-    held.unlock();
+    ::close(held);
     EXPECT_NO_THROW(lib.AddGroup(lib.Root(), u8("甲")));
+}
+
+// ---------------------------------------------------------------- hostile files and ids
+
+TEST(LibraryFile, OnlyIdsOfTheLibraryFormatNameFiles)
+{
+    const struct {
+        const char* id;
+        bool valid;
+        bool inFolder; // a file put there by hand may still open under it
+    } cases[] = {
+        {"__0123456789ABCDEF0123456789abcdef__", true, true},
+        {"__0123456789ABCDEF0123456789ABCDE__", false, true},   // 31 digits
+        {"__0123456789ABCDEF0123456789ABCDEF0__", false, true}, // 33
+        {"__0123456789ABCDEF0123456789ABCDEG__", false, true},
+        {"转账支票", false, true},
+        {"../../../../tmp/0123456789ABCDEF012345", false, false},
+        {"__/../../../../../../../../../../tmp__", false, false},
+        {"..", false, false},
+        {"a\\b", false, false},
+        {"", false, false},
+    };
+    TZqLibrary lib(u8("/data"));
+    for (const auto& c : cases) {
+        const QString id = u8(c.id);
+        EXPECT_EQ(IsTemplateId(id), c.valid) << c.id;
+        EXPECT_EQ(IsDataFolderName(id), c.inFolder) << c.id;
+        if (c.inFolder)
+            EXPECT_EQ(lib.TemplatePath(id), u8("/data/") + id + u8(".tpl"));
+        else
+            EXPECT_THROW(lib.CompanionPath(id, u8(".rlt")), zq::Error) << c.id;
+        // A library naming such an id is damaged; writing one is refused.
+        zq::ByteWriter w;
+        record(w, "r", 0, "", 0, 0, 0, 0, "", 1);
+        record(w, "t", 2, c.id, 0, 0, 0, 0, "", 0);
+        if (c.valid)
+            EXPECT_NO_THROW(ReadLibrary(w.data(), u8("T.dat"))) << c.id;
+        else
+            EXPECT_THROW(ReadLibrary(w.data(), u8("T.dat")), zq::Error) << c.id;
+    }
+}
+
+TEST_F(LibraryTest, NoIdReachesOutsideTheDataFolder)
+{
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(u8("x"));
+    touch(victim + u8(".tpl"));
+    TZqLibrary lib(folder());
+    lib.Load();
+    const QString escape = QDir(folder()).relativeFilePath(victim);
+    EXPECT_THROW(lib.AddTemplate(lib.Root(), u8("坏"), escape, false), zq::Error);
+    EXPECT_THROW(lib.TemplatePath(escape), zq::Error);
+    EXPECT_TRUE(lib.Root()->Children.empty());
+    EXPECT_TRUE(QFileInfo::exists(victim + u8(".tpl")));
+}
+
+TEST_F(LibraryTest, TidyWithoutTheLibraryFileDeletesNothing)
+{
+    touch(file(tid(1) + u8(".tpl")));
+    TZqLibrary lib(folder());
+    lib.Load(); // no Templates.dat: only the root, but not an empty library
+    EXPECT_THROW(lib.RedundantFiles(), zq::Error);
+    EXPECT_THROW(lib.DeleteFiles({file(tid(1) + u8(".tpl"))}), zq::Error);
+    EXPECT_TRUE(QFileInfo::exists(file(tid(1) + u8(".tpl"))));
+}
+
+TEST_F(LibraryTest, RemovingAGroupKeepsFilesAnotherNodeUses)
+{
+    // Two nodes naming one id (a library edited by hand): one inside the group, one outside.
+    TZqNode root(nullptr, nkRoot, u8("模板列表"));
+    TZqNode* g = root.Append(std::make_unique<TZqNode>(nullptr, nkGroup, u8("甲")));
+    for (TZqNode* parent : {g, &root}) {
+        auto t = std::make_unique<TZqNode>(nullptr, nkTemplate, u8("单据"));
+        t->FileName = tid(1);
+        parent->Append(std::move(t));
+    }
+    touch(file(u8("Templates.dat")), WriteLibrary(root));
+    touch(file(tid(1) + u8(".tpl")));
+    touch(file(tid(1) + u8(".rlt")));
+    TZqLibrary lib(folder());
+    lib.Load();
+    lib.RemoveGroup(lib.FindByPath(u8("甲")));
+    EXPECT_TRUE(QFileInfo::exists(file(tid(1) + u8(".tpl"))));
+    EXPECT_TRUE(QFileInfo::exists(file(tid(1) + u8(".rlt"))));
+    lib.RemoveTemplate(lib.FindById(tid(1))); // the last user takes them along
+    EXPECT_FALSE(QFileInfo::exists(file(tid(1) + u8(".tpl"))));
+}
+
+TEST_F(LibraryTest, NoChangeWritesANestingItsReaderRefuses)
+{
+    TZqLibrary lib(folder());
+    lib.Load();
+    const TZqNode* g = lib.Root();
+    QStringList path;
+    for (int depth = 1; depth <= kMaxLibraryDepth; ++depth) {
+        g = lib.AddGroup(g, u8("层"));
+        path << u8("层");
+    }
+    // A refused change re-reads the tree: nodes are found again by their paths.
+    auto level = [&](int depth) { return lib.FindByPath(path.mid(0, depth).join(u'/')); };
+    EXPECT_THROW(lib.AddGroup(level(kMaxLibraryDepth), u8("再深一层")), zq::Error);
+    EXPECT_THROW(lib.AddTemplate(level(kMaxLibraryDepth), u8("单据"), tid(1), false), zq::Error);
+    // A group with one level inside may go where there is room for two only.
+    lib.AddGroup(lib.AddGroup(lib.Root(), u8("乙")), u8("丙"));
+    EXPECT_THROW(lib.Move(lib.FindByPath(u8("乙")), level(kMaxLibraryDepth - 1)), zq::Error);
+    EXPECT_NO_THROW(lib.Move(lib.FindByPath(u8("乙")), level(kMaxLibraryDepth - 2)));
+    TZqLibrary fresh(folder());
+    EXPECT_NO_THROW(fresh.Load());
+}
+
+TEST_F(LibraryTest, NamesGbkCannotDecodeAreKeptAsTheyWere)
+{
+    // An old file's texts holding bytes that are no GBK text: a template's
+    // name and alias, and the root's file name (found by fuzzing).
+    const QByteArray odd("\x81\x20\xff", 3);
+    zq::ByteWriter w;
+    w.str(u8("r"));
+    w.u8(0);
+    w.rawStr(odd);
+    w.u8(0);
+    w.i32(0);
+    w.i32(0);
+    w.u8(0);
+    w.str(QString());
+    w.i32(1);
+    w.rawStr(odd);
+    w.u8(2);
+    w.str(tid(1));
+    w.u8(0);
+    w.i32(0);
+    w.i32(0);
+    w.u8(1);
+    w.rawStr(odd);
+    w.i32(0);
+    touch(file(u8("Templates.dat")), w.data());
+    TZqLibrary lib(folder());
+    lib.Load();
+    lib.AddGroup(lib.Root(), u8("新分组")); // the odd name blocks no change
+    EXPECT_TRUE(libraryBytes().contains(odd));
+    EXPECT_EQ(libraryBytes().count(odd), 3);
+    lib.Rename(lib.FindById(tid(1)), u8("单据")); // a name typed anew is stored as typed
+    EXPECT_EQ(libraryBytes().count(odd), 2);
+}
+
+TEST_F(LibraryTest, ALibraryFileThatIsNoRegularFileOrTooLargeIsRefused)
+{
+    const QString path = file(u8("Templates.dat"));
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a link to /dev/zero", [&] { return QFile::link(u8("/dev/zero"), path); }},
+        {"a folder", [&] { return QDir().mkdir(path); }},
+        {"a file larger than any library",
+         [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.resize(kMaxLibraryBytes + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path);
+        QDir().rmdir(path);
+        ASSERT_TRUE(c.make()) << c.what;
+        TZqLibrary lib(folder());
+        try {
+            lib.Load();
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const zq::Error& e) {
+            EXPECT_TRUE(e.message().contains(u8("Templates.dat"))) << c.what;
+        }
+        EXPECT_THROW(lib.AddGroup(lib.Root(), u8("甲")), zq::Error) << c.what;
+    }
+}
+
+TEST_F(LibraryTest, ALockLeftByADeadCopyIsTakenAtOnce)
+{
+    TZqLibrary lib(folder());
+    lib.Load();
+    const QString lockPath = lib.LibraryPath() + u8(".lock");
+    // Killed between creating the lock file and writing into it: an empty file.
+    touch(lockPath, {});
+    EXPECT_NO_THROW(lib.AddGroup(lib.Root(), u8("甲")));
+    // Killed while holding the lock.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = heldLock(lockPath);
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], fd >= 0 ? "1" : "0", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char got = 0;
+    ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(got, '1');
+    EXPECT_THROW(lib.AddGroup(lib.Root(), u8("乙")), zq::Error); // while it lives, it holds the lock
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_NO_THROW(lib.AddGroup(lib.Root(), u8("乙")));
+    EXPECT_EQ(lib.Root()->Children.size(), 2u);
 }
 
 // ---------------------------------------------------------------- new templates

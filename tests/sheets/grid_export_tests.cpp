@@ -1,8 +1,10 @@
 // The grid export, read back by readers that share nothing with the writer:
 // Python's csv and html modules, openpyxl for the workbook, unrtf for rich text.
+#include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
+#include "base/Gbk.h"
 #include "sheets/GridExport.h"
 #include "sheets/ui/GridExportDialog.h"
 
@@ -180,6 +182,27 @@ TEST(GridExport, NonGbkTextGoesOutAsUtf8WithBom)
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF") + u"名称\r\n😀 €\r\n"_qs.toUtf8());
+}
+
+// Text a spreadsheet program would take for a formula goes out as text;
+// numbers, whatever their sign, stay numbers.
+TEST(GridExport, TextFormatsNeverCarryALiveFormula)
+{
+    QTemporaryDir dir;
+    QStandardItemModel m(1, 7);
+    m.setHorizontalHeaderLabels({u"=1+1"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs, u"f"_qs, u"g"_qs});
+    setRow(m, 0,
+           {u"=HYPERLINK(\"http://x\",\"点击\")"_qs, u"@cmd|' /C calc'!A0"_qs, u"+86 10 1234"_qs, u"-1+2"_qs,
+            u"-12.5"_qs, -3, u"a=b"_qs});
+    const QString csv = dir.filePath(QStringLiteral("f.csv")), txt = dir.filePath(QStringLiteral("f.txt"));
+    ASSERT_TRUE(ExportTable(m, csv, TExportFormat::Csv));
+    ASSERT_TRUE(ExportTable(m, txt, TExportFormat::Text));
+    EXPECT_EQ(
+        fromGbk(readWholeFile(csv)),
+        u"'=1+1,b,c,d,e,f,g\r\n\"'=HYPERLINK(\"\"http://x\"\",\"\"点击\"\")\",'@cmd|' /C calc'!A0,'+86 10 1234,'-1+2,-12.5,-3,a=b\r\n"_qs);
+    EXPECT_EQ(
+        fromGbk(readWholeFile(txt)),
+        u"'=1+1\tb\tc\td\te\tf\tg\r\n'=HYPERLINK(\"http://x\",\"点击\")\t'@cmd|' /C calc'!A0\t'+86 10 1234\t'-1+2\t-12.5\t-3\ta=b\r\n"_qs);
 }
 
 TEST(GridExport, WebPageReadBackByHtmlParser)

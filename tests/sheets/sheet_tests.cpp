@@ -157,6 +157,191 @@ TEST(SheetRead, HostileFilesAreRefusedWithAMessage)
     EXPECT_THROW(ReadWorkbook(dir.filePath(QStringLiteral("none.xls"))), Error);
 }
 
+// Number formats of the cells below, by style index.
+const QByteArray kFormatStyles =
+    R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="4">)"
+    R"(<numFmt numFmtId="164" formatCode="000000"/><numFmt numFmtId="165" formatCode="h:mm:ss"/>)"
+    R"(<numFmt numFmtId="166" formatCode="yyyy\-mm\-dd\ hh:mm"/><numFmt numFmtId="167" formatCode="[Red]0.00"/></numFmts>)"
+    R"(<cellXfs count="6"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="14"/><xf numFmtId="165"/>)"
+    R"(<xf numFmtId="166"/><xf numFmtId="167"/></cellXfs></styleSheet>)";
+
+QByteArray xlsxWithStyles(const QByteArray& sheet1, const QByteArray& styles)
+{
+    return zipOf({{"xl/workbook.xml", kWorkbook},
+                  {"xl/_rels/workbook.xml.rels", kRels},
+                  {"xl/styles.xml", styles},
+                  {"xl/worksheets/sheet1.xml", sheet1},
+                  {"xl/worksheets/sheet2.xml", kSheet2}});
+}
+
+// A cell reads as the sheet shows it: a zero-padded format keeps its zeros,
+// days before 1900-03-01 count the 29 February that the 1900 system invents,
+// whole numbers keep all their digits, a time-only cell is a time.
+TEST(SheetRead, XlsxCellsReadAsTheSheetShowsThem)
+{
+    const struct {
+        int style;
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {1, "10010", "010010"}, // postal code
+        {1, "-42", "-000042"},
+        {1, "1234567", "1234567"}, // wider than the zeros
+        {2, "1", "1900-01-01"},
+        {2, "59", "1900-02-28"},
+        {2, "60", "1900-02-29"}, // the day the 1900 system counts
+        {2, "61", "1900-03-01"},
+        {2, "45356", "2024-03-05"},
+        {0, "1234567890123456", "1234567890123456"},
+        {0, "123456789012345", "123456789012345"},
+        {0, "1E+20", "1E+20"},
+        {0, "0.1", "0.1"},
+        {3, "0.5", "12:00:00"},
+        {3, "0.75001", "18:00:01"},
+        {4, "45356.5", "2024-03-05 12:00:00"},
+        {4, "0.25", "06:00:00"}, // no day to show
+        {5, "1234.5", "1234.5"}, // decimals and colours leave the number as it is
+    };
+    QByteArray sheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    int row = 1;
+    for (const auto& c : cases)
+        sheet += QStringLiteral(R"(<row r="%1"><c r="A%1" s="%2"><v>%3</v></c></row>)")
+                     .arg(row++)
+                     .arg(c.style)
+                     .arg(QLatin1String(c.value))
+                     .toUtf8();
+    // Booleans as the sheet shows them, and a formula with its saved result.
+    sheet += R"(<row r="100"><c r="A100" t="b"><v>1</v></c><c r="B100" t="b"><v>0</v></c>)"
+             R"(<c r="C100"><f>A1*2</f><v>20020</v></c><c r="D100" t="str"><f>""</f><v></v></c></row>)";
+    sheet += "</sheetData></worksheet>";
+    const TWorkbook book = ReadXlsx(xlsxWithStyles(sheet, kFormatStyles));
+    const TSheet& read = book.Sheets[0];
+    row = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(read.Cell(row++, 0), s(c.shown)) << "style " << c.style << " value " << c.value;
+    EXPECT_EQ(read.Cell(99, 0), s("TRUE"));
+    EXPECT_EQ(read.Cell(99, 1), s("FALSE"));
+    EXPECT_EQ(read.Cell(99, 2), s("20020"));
+    EXPECT_EQ(read.Cell(99, 3), QString());
+}
+
+// A formula saved without its result would read as an empty cell: refused,
+// naming the cell.
+TEST(SheetRead, AFormulaWithoutItsResultIsRefusedNamingTheCell)
+{
+    const QByteArray sheet =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="1"><c r="A1"><v>5</v></c></row><row r="3"><c r="C3"><f>A1*2</f></c></row></sheetData></worksheet>)";
+    try {
+        ReadXlsx(xlsxOf(sheet));
+        ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(s("单元格 C3 的公式没有保存计算结果"))) << e.message().toStdString();
+    }
+}
+
+// Only the sheet asked for is read; a part that several sheets name is read once.
+TEST(SheetRead, OnlyTheSheetAskedForIsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.xlsx"));
+    writeFileAtomic(path, xlsxOf(kSheet1));
+    const TWorkbook second = ReadWorkbook(path, s("第二页"));
+    ASSERT_EQ(second.Sheets.size(), 2);
+    EXPECT_EQ(second.Sheets[0].Name, s("收款单"));
+    EXPECT_EQ(second.Sheets[0].UsedRows(), 0); // named, not read
+    EXPECT_EQ(second.Sheets[1].Cell(0, 0), s("{begin}"));
+    EXPECT_EQ(cells(ReadWorkbook(path, s("1")).Sheets[0]), kExpected);
+    const QString xls = QStringLiteral(ZQBP_SOURCE_DIR "/tests/sheets/data/sheet.xls");
+    EXPECT_EQ(ReadWorkbook(xls, s("2")).Sheets[0].UsedRows(), 0);
+    EXPECT_EQ(ReadWorkbook(xls, s("2")).Sheets[1].Cell(0, 0), s("{begin}"));
+    for (const QString& file : {path, xls}) {
+        EXPECT_THROW(ReadWorkbook(file, s("3")), Error);
+        EXPECT_THROW(ReadWorkbook(file, s("没有")), Error);
+    }
+
+    // Eight sheets naming one part: the same cells in each, read once.
+    QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    QByteArray workbook =
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+    for (int i = 1; i <= 8; ++i) {
+        rels += QStringLiteral(R"(<Relationship Id="rId%1" Type="x" Target="worksheets/sheet1.xml"/>)").arg(i).toUtf8();
+        workbook += QStringLiteral(R"(<sheet name="S%1" sheetId="%1" r:id="rId%1"/>)").arg(i).toUtf8();
+    }
+    const TWorkbook eight = ReadXlsx(zipOf({{"xl/workbook.xml", workbook + "</sheets></workbook>"},
+                                            {"xl/_rels/workbook.xml.rels", rels + "</Relationships>"},
+                                            {"xl/sharedStrings.xml", kStrings},
+                                            {"xl/worksheets/sheet1.xml", kSheet1}}));
+    ASSERT_EQ(eight.Sheets.size(), 8);
+    EXPECT_EQ(eight.Sheets[7].Name, s("S8"));
+    EXPECT_EQ(eight.Sheets[7].Cell(1, 0), s("张三"));
+}
+
+// A quote opens a quoted field only at the field's start, as spreadsheet
+// programs read it; quoting that cannot be read is refused naming the line.
+TEST(SheetRead, CsvQuotesAsSpreadsheetProgramsReadThem)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        Grid expected;
+        const char* error;
+    } cases[] = {
+        {"a quote inside a field is text", "钢管 3\" 规格,5\n螺丝,2\n垫片,1\n",
+         grid({{"钢管 3\" 规格", "5"}, {"螺丝", "2"}, {"垫片", "1"}}), nullptr},
+        {"doubled quotes in a quoted field", "\"a \"\"b\"\" c\",1\n", grid({{"a \"b\" c", "1"}}), nullptr},
+        {"a quoted line break", "\"two\r\nlines\",x\r\nnext,y\r\n", grid({{"two\nlines", "x"}, {"next", "y"}}),
+         nullptr},
+        {"a quoted empty field", "\"\",b\n", grid({{"", "b"}}), nullptr},
+        {"a quote that never closes", "a,1\n\"open,2\nb,3\n", {}, "第 2 行开始的引号没有结束"},
+        {"text after the closing quote", "a\nb\n\"x\"y,1\n", {}, "第 3 行的引号无法识别"},
+    };
+    for (const auto& c : cases) {
+        try {
+            const TWorkbook book = ReadCsv(c.bytes);
+            EXPECT_EQ(c.error, nullptr) << c.what << " was read";
+            EXPECT_EQ(cells(book.Sheets[0]), c.expected) << c.what;
+        } catch (const Error& e) {
+            EXPECT_NE(c.error, nullptr) << c.what << ": " << e.message().toStdString();
+            if (c.error) {
+                EXPECT_TRUE(e.message().contains(s(c.error))) << c.what << ": " << e.message().toStdString();
+            }
+        }
+    }
+}
+
+// The encoding is decided on all the bytes and told with the workbook.
+TEST(SheetRead, CsvEncodingIsDecidedOnTheWholeFile)
+{
+    QByteArray longAscii;
+    for (int i = 0; i < 5000; ++i)
+        longAscii += "abc,123\n";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const QChar c : s("张三,1\n"))
+        utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* firstCell;
+        const char* encoding;
+    } cases[] = {
+        // GBK bytes that are valid UTF-8 too: as UTF-8 they read "лΰ", which GBK cannot hold.
+        {"GBK that is also valid UTF-8", toGbk(s("谢伟,1\n")), "谢伟", "GBK"},
+        {"UTF-8", "谢伟,1\n", "谢伟", "UTF-8"},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF谢伟,1\n", "谢伟", "UTF-8 (BOM)"},
+        {"UTF-8 a GBK file would not hold", "José,1\n", "José", "UTF-8"},
+        {"UTF-8 with an emoji", "付款😀,1\n", "付款😀", "UTF-8"},
+        {"GBK only at the end", toGbk(s("张三,1\n")).prepend(longAscii), "abc", "GBK"},
+        {"UTF-16 with its mark", utf16, "张三", "UTF-16"},
+    };
+    for (const auto& c : cases) {
+        const TWorkbook book = ReadCsv(c.bytes);
+        EXPECT_EQ(book.Sheets[0].Cell(0, 0), s(c.firstCell)) << c.what;
+        EXPECT_EQ(book.Encoding, s(c.encoding)) << c.what;
+    }
+    EXPECT_EQ(ReadCsv(toGbk(s("张三,1\n")).prepend(longAscii)).Sheets[0].Cell(5000, 0), s("张三"));
+}
+
 // The spreadsheet view's row and column commands over the sheet, and its limits.
 TEST(SheetModel, RowsAndColumnsAreInsertedAndDeleted)
 {
