@@ -23,7 +23,7 @@ const char* kUsage =
     "       zqbp-batch render TEMPLATE.tpl [-v VALUES] [--screen] [--dpi N] -o OUT.png|OUT.jpg|OUT.pdf\n"
     "       zqbp-batch eval TEMPLATE.tpl [-v VALUES] [--display]\n"
     "       zqbp-batch calc FORMULA [--var NAME=VALUE]...\n"
-    "       zqbp-batch db init|check [DATA_FOLDER]\n"
+    "       zqbp-batch db init [--samples] [DATA_FOLDER] | db check [DATA_FOLDER]\n"
     "       zqbp-batch db init|check --server postgresql://USER@HOST:PORT/NAME\n"
     "       zqbp-batch db copy DATA_FOLDER --server postgresql://USER@HOST:PORT/NAME\n"
     "       zqbp-batch print TEMPLATE.tpl|ID [-v VALUES]... [--printer NAME | -o OUT.pdf] [--copies N] [--user NAME]\n"

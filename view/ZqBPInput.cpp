@@ -271,6 +271,8 @@ QString TZqBPInput::DefaultTipText() { return QStringLiteral("https://zqbp.examp
 CanInputFn TZqBPInput::CanInputFn()
 {
     return [this](TZqItem* item, int col, int row) {
+        if (m_tpl && zqv::SetByFormula(*m_tpl, *item, col, row))
+            return false;
         bool can = true;
         if (OnItemCanInput)
             OnItemCanInput(can, this, item, col, row);

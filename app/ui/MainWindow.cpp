@@ -12,6 +12,7 @@
 #include "base/Rounding.h"
 #include "bills/ui/SubTableDialog.h"
 #include "designer/ui/DesignerWindow.h"
+#include "library/SampleLibrary.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
 #include "library/ui/LibraryQuestions.h"
@@ -90,9 +91,13 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     m_tabs->setTabsClosable(true);
     m_tabs->setDocumentMode(true);
     m_tabs->setElideMode(Qt::ElideRight);
-    connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int i) { CloseBill(i); });
+    connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int i) { AskCloseBill(i); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
     setCentralWidget(m_tabs);
+    m_draftTimer = new QTimer(this);
+    m_draftTimer->setSingleShot(true);
+    m_draftTimer->setInterval(700); // a moment after the last key, not at every key
+    connect(m_draftTimer, &QTimer::timeout, this, [this] { WriteDrafts(); });
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
             [this](const QString& path) { TemplateFileChanged(path); });
@@ -157,11 +162,11 @@ void TfrmMain::BuildActions()
     })->setShortcut(QKeySequence::Print);
     make(MainAction::Reset, QStringLiteral("清空"), QStringLiteral("清除已输入内容"), [this] {
         if (NeedBill())
-            Guarded([this] { ResetBill(*ActiveBill()); });
+            Guarded([this] { AskResetBill(*ActiveBill()); });
     });
     make(MainAction::CloseBill, QStringLiteral("关闭"), QStringLiteral("关闭当前票据"), [this] {
         if (NeedBill())
-            CloseBill(m_tabs->currentIndex());
+            AskCloseBill(m_tabs->currentIndex());
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     make(
         MainAction::ShowLibrary, QStringLiteral("模版列表"), QStringLiteral("打开模版列表"),
@@ -373,6 +378,7 @@ void TfrmMain::FirstShow()
 {
     SysVars().append(QStringLiteral("%1=%2").arg(QStringLiteral("@当前用户姓名@"), UserName()));
     Guarded([this] { ApplyTheme(Settings().get(settings::Theme)); });
+    OfferLibraryFromTemplates();
     LoadLibrary();
 
     const Settings settings;
@@ -381,9 +387,10 @@ void TfrmMain::FirstShow()
     m_dock->setVisible(settings.get(settings::ShowTmplLst));
     resizeDocks({m_dock}, {qMax(80, settings.get(settings::ShowTmplLstWidth))}, Qt::Horizontal);
 
-    for (const QString& id : settings.recentTemplates())
-        if (QFileInfo::exists(m_dataFolder + u'/' + id + QStringLiteral(".tpl")))
-            OpenTemplateById(id);
+    if (!ReopenDrafts())
+        for (const QString& id : settings.recentTemplates())
+            if (QFileInfo::exists(m_dataFolder + u'/' + id + QStringLiteral(".tpl")))
+                OpenTemplateById(id);
     if (m_tabs->count() > 0)
         m_tabs->setCurrentIndex(0);
     ExitNeedsPassword = settings.get(settings::ExitCtrl);
@@ -392,6 +399,24 @@ void TfrmMain::FirstShow()
 }
 
 // ---------------------------------------------------------------- opening
+
+// Templates put into the data folder without a library file would leave the
+// list empty: they are offered once, and the answer is written either way.
+void TfrmMain::OfferLibraryFromTemplates()
+{
+    Guarded([this] {
+        const QStringList found = TemplatesWithoutLibrary(m_dataFolder);
+        if (found.isEmpty())
+            return;
+        const bool take = m_questions->AskYesNo(
+            QStringLiteral("数据文件夹中有 %1 个模板（%2），但还没有模板列表。\r\n是否用这些模板建立模板列表？")
+                .arg(found.size())
+                .arg(found.mid(0, 6).join(u'、') + (found.size() > 6 ? QStringLiteral("…") : QString())));
+        const QStringList listed = BuildLibraryFromTemplates(m_dataFolder, take);
+        if (take)
+            statusBar()->showMessage(QStringLiteral("模板列表已建立，共 %1 个模板。").arg(listed.size()), 10000);
+    });
+}
 
 // The single place the library panel is made.
 void TfrmMain::LoadLibrary()
@@ -463,7 +488,15 @@ void TfrmMain::CloseWithoutQuestions()
 
 bool TfrmMain::AskToClose()
 {
-    if (!m_questions->AskYesNo(QStringLiteral("确实要退出本系统吗？")))
+    QStringList filled;
+    for (const auto& b : m_opened)
+        if (HoldsTypedWork(*b))
+            filled.append(QStringLiteral("“%1”").arg(b->Node.Name));
+    // Typed values are kept as drafts, so ending loses nothing; the question says so.
+    const QString kept = filled.isEmpty() ? QString()
+                                          : QStringLiteral("票据%1中填写的内容尚未打印，下次启动时会恢复。\r\n")
+                                                .arg(filled.join(u'、'));
+    if (!m_questions->AskYesNo(kept + QStringLiteral("确实要退出本系统吗？")))
         return false;
     if (!ExitNeedsPassword)
         return true;
@@ -505,6 +538,8 @@ void TfrmMain::SaveOnClose()
     if (m_saved)
         return;
     m_saved = true;
+    m_draftTimer->stop();
+    WriteDrafts();
     QStringList ids;
     for (const auto& b : m_opened)
         if (!b->Loose)

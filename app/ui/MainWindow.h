@@ -13,6 +13,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDockWidget;
@@ -21,12 +22,14 @@ class QMenu;
 class QUrl;
 class QLabel;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class TMainQuestions;
 class TZqBPInput;
 class TZqCurrency;
 class TZqDataSources;
 class TZqItem;
+struct TZqNameValueLine;
 class TZqLibrary;
 class TLibraryQuestions;
 
@@ -41,6 +44,8 @@ struct TOpenedTmpl {
     QSet<QString> LoadedWithValue;         // items that had a value when a saved bill was loaded
     QHash<QString, QString> IssuedSerials; // serial numbers given out by the last reset
     bool Printed = false;                  // printed since the last reset
+    QStringList Baseline;                  // the values when opened, cleared or printed: typed work differs
+    std::optional<QStringList> AfterReset; // the values the last reset gave: equal, nothing was typed
 };
 
 class TfrmMain : public QMainWindow {
@@ -68,12 +73,25 @@ public:
     // unless a template may be open several times.
     void OpenFromLibrary(const QString& id);
     // A template file outside the library, in a tab; importing it is offered.
-    bool OpenTemplateFile(const QString& path);
+    bool OpenTemplateFile(const QString& path, bool offerImport = true);
+
+    // Values given from outside (the command line's --values): checked
+    // strictly, a name that matches nothing is an error naming the line.
+    void FillBill(TOpenedTmpl& bill, const std::vector<TZqNameValueLine>& lines);
 
     TOpenedTmpl* ActiveBill() const;
     const std::vector<std::unique_ptr<TOpenedTmpl>>& OpenedTmpls() const { return m_opened; }
     void ResetBill(TOpenedTmpl& bill);
     void CloseBill(int index);
+    // Whether the bill holds values typed since it was opened, cleared or printed.
+    static bool HoldsTypedWork(const TOpenedTmpl& bill);
+    // "关闭" and the tab's close button: a bill with typed work asks first.
+    bool AskCloseBill(int index);
+    // "清空": a bill with typed work asks first.
+    void AskResetBill(TOpenedTmpl& bill);
+    // The open bills and their typed values, written aside and renamed now
+    // (the timer writes them a moment after each change).
+    void WriteDrafts();
     // "打印" on the active bill.
     void PrintActive();
     // A later start handed over its command line.
@@ -142,6 +160,11 @@ private:
     bool AskToClose();
     bool OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemValue>* values, const QStringList* lines);
     void LoadLibrary();
+    void OfferLibraryFromTemplates();
+    // The bills of the last session (with the values typed into them when it
+    // ended without printing them); false when there was no such file.
+    bool ReopenDrafts();
+    void ScheduleDrafts();
     void RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages);
     void ItemButton(TZqItem* item, int col, int row, QString& text);
     bool NeedBill();
@@ -160,6 +183,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QDockWidget* m_dock = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_draftTimer = nullptr;
     QToolBar* m_mainBar = nullptr;
     QLabel* m_hint = nullptr;
     QLabel* m_userPanel = nullptr;

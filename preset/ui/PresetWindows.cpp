@@ -727,8 +727,9 @@ int UpdatePresetAfterPrint(QWidget* parent, Database& db, const TZqTemplate& t, 
 // ---------------------------------------------------------------- TfrmSelItemFromList
 
 TfrmSelItemFromList::TfrmSelItemFromList(QWidget* parent, const QString& dataFolder, const QString& templateId,
-                                         const QString& listName, TPresetQuestions& questions)
-    : QDialog(parent), m_lists(CandidateListFile(dataFolder, templateId), listName), m_ask(questions)
+                                         const QString& listName, TPresetQuestions& questions,
+                                         const QStringList& fixed)
+    : QDialog(parent), m_lists(CandidateListFile(dataFolder, templateId), listName, fixed), m_ask(questions)
 {
     setWindowTitle(QStringLiteral("选择内容"));
     auto* root = new QVBoxLayout(this);
@@ -838,11 +839,11 @@ void TfrmSelItemFromList::done(int result)
 }
 
 std::optional<QString> SelectItemFromList(QWidget* parent, const QString& dataFolder, const QString& templateId,
-                                          const QString& listName)
+                                          const QString& listName, const QStringList& fixed)
 {
     TWidgetPresetQuestions ask(parent);
     try {
-        TfrmSelItemFromList w(parent, dataFolder, templateId, listName, ask);
+        TfrmSelItemFromList w(parent, dataFolder, templateId, listName, ask, fixed);
         if (w.exec() != QDialog::Accepted)
             return std::nullopt;
         return w.Selected();
