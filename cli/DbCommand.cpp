@@ -7,6 +7,7 @@
 
 #include "base/Error.h"
 #include "library/SampleLibrary.h"
+#include "preset/SamplePresets.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
 
@@ -36,6 +37,9 @@ int runDb(const QStringList& given)
                 throw Error(QStringLiteral("the sample templates are not installed"));
             for (const QString& name : InstallSampleLibrary(folder, from))
                 out(QStringLiteral("sample %1\n").arg(name));
+            Database db(file);
+            InstallSampleCustomers(db);
+            out(QStringLiteral("preset %1\n").arg(QString::fromUtf16(kSampleCustomerTable)));
         }
         return 0;
     }

@@ -45,7 +45,7 @@ const char* kUsage =
     "                  | void ID... | remove ID...\n"
     "       zqbp-batch props TEMPLATE.tpl ITEM [--set CAPTION=TEXT]... [-o OUT.tpl]\n"
     "       zqbp-batch records list --template ID|PATH [--from DATE] [--to DATE] [--user NAME]\n"
-    "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID\n"
+    "                  [--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | unvoid ID... | delete ID... | values ID\n"
     "       zqbp-batch pinyin TEXT\n"
     "       zqbp-batch preset tables [-o FILE] | list TABLE [--find TEXT] [-o FILE]\n"
     "       zqbp-batch batch TEMPLATE SHEET [--sheet N] [--rule ITEM=VALUE]... [--match-headings] [--printer NAME | -o OUT.pdf] [--user NAME]\n"
