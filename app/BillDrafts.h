@@ -2,7 +2,8 @@
 // Typed work kept across a crash: the bills open in the main window with the
 // values typed into them, written aside and renamed a moment after the last
 // change, read back at the next start. A bill printed or cleared since its
-// last change keeps its place but no values.
+// last change keeps its place but no values; with no typed work at all there
+// is no file.
 #include <QList>
 #include <QString>
 #include <QStringList>

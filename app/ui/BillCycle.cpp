@@ -30,6 +30,7 @@
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QStatusBar>
@@ -246,17 +247,26 @@ void TfrmMain::ScheduleDrafts()
 
 void TfrmMain::WriteDrafts()
 {
+    // The file exists only while some bill holds typed work: otherwise the
+    // last session's list in the settings file says what reopens.
     QList<BillDraft> drafts;
+    bool typed = false;
     for (const auto& b : m_opened) {
         BillDraft d;
         (b->Loose ? d.File : d.Id) = b->Loose ? b->FileName : b->Node.FileName;
         d.Name = b->Node.Name;
-        if (HoldsTypedWork(*b))
+        if (HoldsTypedWork(*b)) {
             d.Values = b->Input->Template().GetNameValues();
+            typed = true;
+        }
         drafts.append(d);
     }
+    const QString file = billDraftsFile(m_dataFolder, UserName());
     try {
-        writeFileAtomic(billDraftsFile(m_dataFolder, UserName()), writeBillDrafts(drafts));
+        if (typed)
+            writeFileAtomic(file, writeBillDrafts(drafts));
+        else if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw Error(QStringLiteral("无法删除文件“%1”").arg(file));
     } catch (const std::exception& e) {
         // No window here: the timer may fire while the user types.
         statusBar()->showMessage(QStringLiteral("填写的内容未能暂存：") + QString::fromUtf8(e.what()), 10000);
