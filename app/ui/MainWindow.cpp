@@ -52,7 +52,7 @@ using namespace zq;
 namespace {
 
 const QString kOpenBillFirst = QStringLiteral(
-    "请在模版列表里打开您需要的票据模版再进行本操作！\r\n\r\n如果找不到模版列表，请点击工具条上的【模版列表】按钮！");
+    "请在模板列表里打开您需要的票据模板再进行本操作！\r\n\r\n如果找不到模板列表，请点击工具条上的【模板列表】按钮！");
 const QString kReady = QStringLiteral("就绪");
 
 } // namespace
@@ -102,7 +102,7 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
             [this](const QString& path) { TemplateFileChanged(path); });
 
-    m_dock = new QDockWidget(QStringLiteral("模版列表"), this);
+    m_dock = new QDockWidget(QStringLiteral("模板列表"), this);
     m_dock->setObjectName(QStringLiteral("TmplLst"));
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
@@ -169,7 +169,7 @@ void TfrmMain::BuildActions()
             AskCloseBill(m_tabs->currentIndex());
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     make(
-        MainAction::ShowLibrary, QStringLiteral("模版列表"), QStringLiteral("打开模版列表"),
+        MainAction::ShowLibrary, QStringLiteral("模板列表"), QStringLiteral("打开模板列表"),
         [this](bool on) {
             m_dock->setVisible(on);
             Guarded([on] { Settings().set(settings::ShowTmplLst, on); });

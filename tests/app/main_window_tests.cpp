@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, CommandsWithoutABillSayHowToOpenOne)
     w->Action(MainAction::Reset)->trigger();
     w->Action(MainAction::Print)->trigger();
     ASSERT_EQ(q.Told.size(), 2);
-    EXPECT_TRUE(q.Told[0].startsWith(QStringLiteral("请在模版列表里打开您需要的票据模版再进行本操作！")));
+    EXPECT_TRUE(q.Told[0].startsWith(QStringLiteral("请在模板列表里打开您需要的票据模板再进行本操作！")));
     EXPECT_EQ(prints, 0);
     EXPECT_FALSE(w->Action(MainAction::CloseBill)->isEnabled());
     w->OpenTemplateById(QStringLiteral("甲"));
