@@ -9,6 +9,7 @@
 #include "platform/QtCanvas.h"
 #include "view/Messages.h"
 
+#include <cstdlib>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -671,9 +672,17 @@ void TZqBPInput::OpenTarget(const TZqInputSession::Target& t)
         zq::LogFont lf;
         lf.faceName = QStringLiteral("宋体");
         QFont f = zq::toQFont(lf);
-        // Cells take the size of edit-like items.
-        const int points = t.Cell() ? zq::roundToInt(m_geo.Zoom * 10) : EditorPointSize(item, m_geo.Zoom);
-        f.setPointSize(std::max(1, points));
+        // An item types in its own font at the page's scale, so the text does
+        // not change size when the editor opens; cells take the size of edit-like items.
+        const TZqFontFields own = t.Cell() ? TZqFontFields{} : const_cast<TZqItem&>(item).FontFields();
+        if (own && *own.size != 0) {
+            const zq::LogFont itemFont = ItemFont(*own.name, *own.size, *own.bold, *own.italic);
+            f = zq::toQFont(itemFont);
+            f.setPixelSize(std::max(1, zq::roundToInt(std::abs(itemFont.height) * m_geo.Zoom)));
+        } else {
+            const int points = t.Cell() ? zq::roundToInt(m_geo.Zoom * 10) : EditorPointSize(item, m_geo.Zoom);
+            f.setPointSize(std::max(1, points));
+        }
         m_box->setFont(f);
         m_box->setToolTip(item.Hint);
         m_box->setPlainText(m_session.OpenedText());

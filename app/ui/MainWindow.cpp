@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -484,6 +485,26 @@ void TfrmMain::CloseWithoutQuestions()
     }
     m_noQuestions = true;
     close();
+}
+
+void TfrmMain::EndSession()
+{
+    m_draftTimer->stop();
+    if (!m_saved)
+        WriteDrafts();
+    m_noQuestions = true;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && ++m_endTries < 200) {
+        // A dialog's own loop returns first; whatever follows it may open
+        // another, so this repeats until none is left (a window that refuses
+        // to close for ten seconds is left to the system).
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(50, this, [this] { EndSession(); });
+        return;
+    }
+    CloseWithoutQuestions();
 }
 
 bool TfrmMain::AskToClose()

@@ -98,6 +98,11 @@ public:
     void Activate(const QStringList& args);
     // The session ends: close without the questions, settings written.
     void CloseWithoutQuestions();
+    // The system asks the program to stop (logout, shutdown), maybe while a
+    // dialog waits for an answer: the typed values are written at once, every
+    // dialog is cancelled as its own "取消" would, then the window closes
+    // without questions.
+    void EndSession();
 
     // Commands of the menus and the main toolbar (ViewCommands.cpp).
     void SetZoom(int percent);                             // every open tab
@@ -198,4 +203,5 @@ private:
     bool m_noQuestions = false;
     bool m_closeWhenIdle = false;
     bool m_saved = false;
+    int m_endTries = 0; // EndSession's rounds of cancelling dialogs
 };

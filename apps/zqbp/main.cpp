@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     TfrmMain* window = nullptr;
     zq::onTerminationRequest([&window] {
         if (window)
-            window->CloseWithoutQuestions();
+            window->EndSession();
         else
             std::exit(0);
     });

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace zq;
 using namespace apptest;
@@ -444,6 +446,26 @@ TEST_F(MainWindowTest, TheSessionEndClosesWithoutQuestions)
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(q.Told.isEmpty());
     EXPECT_EQ(Settings().recentTemplates(), QStringList{QStringLiteral("丙")});
+}
+
+// Logout or shutdown while a dialog waits for an answer: the dialog is
+// cancelled, the typed values and the settings are written, the window closes.
+TEST_F(MainWindowTest, TheSessionEndsFromAWaitingDialog)
+{
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    w->ActiveBill()->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("加急"));
+    QTimer::singleShot(0, w.get(), [&w] { w->EndSession(); });
+    QDialog waiting(w.get());
+    EXPECT_EQ(waiting.exec(), QDialog::Rejected);
+    QElapsedTimer t;
+    t.start();
+    while (w->isVisible() && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(q.Told.isEmpty());
+    EXPECT_EQ(Settings().recentTemplates(), QStringList{QStringLiteral("甲")});
+    EXPECT_TRUE(readBillDrafts(readWholeFile(billDraftsFile(folder, kAdmin))).value(0).Values.contains(QStringLiteral("备注=加急")));
 }
 
 TEST_F(MainWindowTest, ALooseFileOpensInATabAndImportIsOffered)
