@@ -36,7 +36,8 @@ QList<BillDraft> readBillDrafts(QByteArrayView bytes)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().value(QStringLiteral("Bills")).isArray())
+    if (error.error != QJsonParseError::NoError || !doc.isObject()
+        || !doc.object().value(QStringLiteral("Bills")).isArray())
         throw Error(QStringLiteral("上次打开的票据文件已损坏"));
     QList<BillDraft> bills;
     for (const QJsonValue& v : doc.object().value(QStringLiteral("Bills")).toArray()) {

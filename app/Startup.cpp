@@ -1,13 +1,13 @@
 #include "Startup.h"
 
-#include <QFileInfo>
-
 #include "base/Error.h"
 #include "library/SampleLibrary.h"
 #include "platform/SingleInstance.h"
 #include "preset/SamplePresets.h"
-#include "store/DataFolder.h"
 #include "records/PrintRecords.h"
+#include "store/DataFolder.h"
+
+#include <QFileInfo>
 
 namespace zq {
 

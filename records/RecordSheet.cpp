@@ -226,8 +226,8 @@ bool TRecordSheet::isVoided(qint64 id) const
     if (markOf(id) == TMark::Voided)
         return true;
     const int row = m_valueRow.value(id, -1);
-    return row >= 0 && kTrashColumn < m_rows[row].Cells.size() &&
-           m_rows[row].Cells[kTrashColumn].toString() == QStringLiteral("作废");
+    return row >= 0 && kTrashColumn < m_rows[row].Cells.size()
+           && m_rows[row].Cells[kTrashColumn].toString() == QStringLiteral("作废");
 }
 
 void TRecordSheet::markDeleted(qint64 id)

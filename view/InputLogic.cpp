@@ -35,8 +35,8 @@ bool SetByFormula(const TZqTemplate& t, const TZqItem& item, int col, int row)
             continue;
         const int c2 = target.Col2 < 0 ? target.Col1 : target.Col2;
         const int r2 = target.Row2 < 0 ? target.Row1 : target.Row2;
-        if (col >= qMin(target.Col1, c2) && col <= qMax(target.Col1, c2) && row >= qMin(target.Row1, r2) &&
-            row <= qMax(target.Row1, r2))
+        if (col >= qMin(target.Col1, c2) && col <= qMax(target.Col1, c2) && row >= qMin(target.Row1, r2)
+            && row <= qMax(target.Row1, r2))
             return true;
     }
     return false;

@@ -9,7 +9,6 @@
 #include "platform/QtCanvas.h"
 #include "view/Messages.h"
 
-#include <cstdlib>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -23,6 +22,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
+#include <cstdlib>
 
 using namespace zqv;
 

@@ -14,10 +14,10 @@
 #include "base/Error.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryQuestions.h"
+#include "model/NameValues.h"
 #include "model/ZqComboBox.h"
 #include "model/ZqCurrency.h"
 #include "model/ZqDate.h"
-#include "model/NameValues.h"
 #include "model/ZqGrid.h"
 #include "model/ZqSNEdit.h"
 #include "preset/CandidateLists.h"
@@ -156,8 +156,8 @@ bool TfrmMain::OpenTemplateFile(const QString& path, bool offerImport)
     TOpenedTmpl* b = bill.get();
     if (!OpenBill(std::move(bill), nullptr, nullptr))
         return false;
-    if (offerImport &&
-        m_questions->AskYesNo(QStringLiteral("模板“%1”不在模板列表中，是否导入到模板列表？").arg(b->Node.Name))) {
+    if (offerImport
+        && m_questions->AskYesNo(QStringLiteral("模板“%1”不在模板列表中，是否导入到模板列表？").arg(b->Node.Name))) {
         Guarded([&] {
             const TTemplateRef node = ImportTemplate(*m_library, b->FileName);
             b->Node = node;
@@ -223,8 +223,8 @@ bool TfrmMain::AskCloseBill(int index)
     if (index < 0 || index >= static_cast<int>(m_opened.size()))
         return false;
     const TOpenedTmpl& bill = *m_opened[index];
-    if (HoldsTypedWork(bill) &&
-        !m_questions->AskYesNo(
+    if (HoldsTypedWork(bill)
+        && !m_questions->AskYesNo(
             QStringLiteral("票据“%1”中填写的内容尚未打印，关闭后将不再保留。\r\n确实要关闭吗？").arg(bill.Node.Name)))
         return false;
     CloseBill(index);
@@ -233,8 +233,8 @@ bool TfrmMain::AskCloseBill(int index)
 
 void TfrmMain::AskResetBill(TOpenedTmpl& bill)
 {
-    if (HoldsTypedWork(bill) &&
-        !m_questions->AskYesNo(QStringLiteral("确实要清空票据“%1”中填写的内容吗？").arg(bill.Node.Name)))
+    if (HoldsTypedWork(bill)
+        && !m_questions->AskYesNo(QStringLiteral("确实要清空票据“%1”中填写的内容吗？").arg(bill.Node.Name)))
         return;
     ResetBill(bill);
 }
@@ -409,9 +409,9 @@ bool TfrmMain::PickFromPresetOrList(TZqItem* item, int col, int row, QString& te
     if (item->Kind() != itCombobox)
         return false;
     // The template's own choices come first; the list's lines are the clerk's additions.
-    if (const std::optional<QString> v =
-            SelectItemFromList(this, m_dataFolder, bill->Node.FileName, CandidateListName(table),
-                               static_cast<const TZqComboBox*>(item)->Items))
+    if (const std::optional<QString> v = SelectItemFromList(this, m_dataFolder, bill->Node.FileName,
+                                                            CandidateListName(table),
+                                                            static_cast<const TZqComboBox*>(item)->Items))
         text = *v;
     return true;
 }
@@ -430,8 +430,9 @@ void TfrmMain::PrintActive()
             m_questions->ShowInfo(missing);
             return;
         }
-        if (bill->AfterReset && t.GetNameValues() == *bill->AfterReset &&
-            !m_questions->AskYesNo(QStringLiteral("票据“%1”还没有填写任何内容，确实要打印吗？").arg(bill->Node.Name)))
+        if (bill->AfterReset && t.GetNameValues() == *bill->AfterReset
+            && !m_questions->AskYesNo(
+                QStringLiteral("票据“%1”还没有填写任何内容，确实要打印吗？").arg(bill->Node.Name)))
             return;
         const SerialCounters counters(GetDataConnection(), companionFile(bill->FileName, QStringLiteral(".ini")));
         const QDate today = nowDateTime().date();

@@ -514,9 +514,9 @@ bool TfrmMain::AskToClose()
         if (HoldsTypedWork(*b))
             filled.append(QStringLiteral("“%1”").arg(b->Node.Name));
     // Typed values are kept as drafts, so ending loses nothing; the question says so.
-    const QString kept = filled.isEmpty() ? QString()
-                                          : QStringLiteral("票据%1中填写的内容尚未打印，下次启动时会恢复。\r\n")
-                                                .arg(filled.join(u'、'));
+    const QString kept =
+        filled.isEmpty() ? QString()
+                         : QStringLiteral("票据%1中填写的内容尚未打印，下次启动时会恢复。\r\n").arg(filled.join(u'、'));
     if (!m_questions->AskYesNo(kept + QStringLiteral("确实要退出本系统吗？")))
         return false;
     if (!ExitNeedsPassword)

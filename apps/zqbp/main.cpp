@@ -12,8 +12,8 @@
 #include "base/AtomicFile.h"
 #include "designer/ui/DesignerWindow.h"
 #include "library/TemplateLibrary.h"
-#include "model/NameValues.h"
 #include "model/DataSources.h"
+#include "model/NameValues.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "store/DataFolder.h"
@@ -87,9 +87,9 @@ int main(int argc, char** argv)
         QStringLiteral("check-start"),
         QStringLiteral("启动到主窗口并载入模板库后报告并退出（状态 0）；需要回答的窗口视为失败（状态 1）"));
     parser.addOption(checkStart);
-    const QCommandLineOption values(
-        QStringList{QStringLiteral("values")},
-        QStringLiteral("命令行上的票据打开时填入此文件中的内容（每行“名称=值”）"), QStringLiteral("VALUES"));
+    const QCommandLineOption values(QStringList{QStringLiteral("values")},
+                                    QStringLiteral("命令行上的票据打开时填入此文件中的内容（每行“名称=值”）"),
+                                    QStringLiteral("VALUES"));
     parser.addOption(values);
     parser.process(app);
     const bool checking = parser.isSet(checkStart);
@@ -175,11 +175,12 @@ int main(int argc, char** argv)
                 qsizetype filled = 0;
                 for (const auto& b : w.OpenedTmpls())
                     filled += TfrmMain::HoldsTypedWork(*b) ? 1 : 0;
-                printLine(stdout, QStringLiteral("zqbp: 主窗口已打开：%1，用户 %2，模板库 %3 个模板，%4 张票据（%5 张已填写）")
-                                      .arg(w.windowTitle(), w.UserName())
-                                      .arg(w.LibraryTemplateCount())
-                                      .arg(w.OpenedTmpls().size())
-                                      .arg(filled));
+                printLine(stdout,
+                          QStringLiteral("zqbp: 主窗口已打开：%1，用户 %2，模板库 %3 个模板，%4 张票据（%5 张已填写）")
+                              .arg(w.windowTitle(), w.UserName())
+                              .arg(w.LibraryTemplateCount())
+                              .arg(w.OpenedTmpls().size())
+                              .arg(filled));
                 w.CloseWithoutQuestions();
             });
         }

@@ -459,11 +459,13 @@ void TfrmPrtRecEx::biVoidClick(bool voided)
         return;
     }
     if (m_sheet->isVoided(id) == voided) {
-        m_questions->ShowInfo(voided ? QStringLiteral("当前票据记录已经作废。") : QStringLiteral("当前票据记录没有作废。"));
+        m_questions->ShowInfo(voided ? QStringLiteral("当前票据记录已经作废。")
+                                     : QStringLiteral("当前票据记录没有作废。"));
         return;
     }
-    if (!m_questions->AskYesNo(voided ? QStringLiteral("确实要作废当前票据记录（id %1）吗？\r\n作废后可以用“取消作废”恢复。").arg(id)
-                                      : QStringLiteral("确实要取消作废当前票据记录（id %1）吗？").arg(id)))
+    if (!m_questions->AskYesNo(
+            voided ? QStringLiteral("确实要作废当前票据记录（id %1）吗？\r\n作废后可以用“取消作废”恢复。").arg(id)
+                   : QStringLiteral("确实要取消作废当前票据记录（id %1）吗？").arg(id)))
         return;
     try {
         VoidRecord(m_db, id, voided);

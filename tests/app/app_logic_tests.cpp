@@ -112,13 +112,27 @@ TEST(RequiredItems, EmptyOnesAreNamedKindByKind)
         bool empty;
     };
     const Case cases[] = {
-        {itEdit, "", true},          {itEdit, "  ", true},           {itEdit, "王芳", false},
-        {itCombobox, "", true},      {itCombobox, "货款", false},    {itDate, "", true},
-        {itDate, "2024-05-10", false}, {itCurrency, "", true},       {itCurrency, "12.5", false},
-        {itUpperCurrency, "", true}, {itUpperCurrency, "12", false}, {itCheck, "False", true},
-        {itCheck, "True", false},    {itPostalCode, "", true},       {itPostalCode, "310012", false},
-        {itPassword, "", true},      {itPassword, "123456", false},  {itBarcod, "", true},
-        {itBarcod, "SD1", false},    {itSNEdit, "", true},           {itSNEdit, "7", false},
+        {itEdit, "", true},
+        {itEdit, "  ", true},
+        {itEdit, "王芳", false},
+        {itCombobox, "", true},
+        {itCombobox, "货款", false},
+        {itDate, "", true},
+        {itDate, "2024-05-10", false},
+        {itCurrency, "", true},
+        {itCurrency, "12.5", false},
+        {itUpperCurrency, "", true},
+        {itUpperCurrency, "12", false},
+        {itCheck, "False", true},
+        {itCheck, "True", false},
+        {itPostalCode, "", true},
+        {itPostalCode, "310012", false},
+        {itPassword, "", true},
+        {itPassword, "123456", false},
+        {itBarcod, "", true},
+        {itBarcod, "SD1", false},
+        {itSNEdit, "", true},
+        {itSNEdit, "7", false},
     };
     for (const Case& c : cases) {
         TZqTemplate t;
@@ -143,7 +157,10 @@ TEST(RequiredItems, EmptyOnesAreNamedKindByKind)
 TEST(BillDrafts, RoundTripAndDamage)
 {
     const QList<BillDraft> bills = {
-        {QStringLiteral("3F2A"), {}, QStringLiteral("销售发票"), {QStringLiteral("数量1=20"), QStringLiteral("备注=a=b")}},
+        {QStringLiteral("3F2A"),
+         {},
+         QStringLiteral("销售发票"),
+         {QStringLiteral("数量1=20"), QStringLiteral("备注=a=b")}},
         {{}, QStringLiteral("/home/clerk/单据 一.tpl"), QStringLiteral("单据 一"), {}},
     };
     EXPECT_EQ(readBillDrafts(writeBillDrafts(bills)), bills);
@@ -154,7 +171,8 @@ TEST(BillDrafts, RoundTripAndDamage)
     // One file per user, whatever the name holds.
     EXPECT_NE(billDraftsFile(QStringLiteral("/d"), QStringLiteral("admin")),
               billDraftsFile(QStringLiteral("/d"), QStringLiteral("王芳")));
-    EXPECT_TRUE(billDraftsFile(QStringLiteral("/d"), QStringLiteral("../x/y")).startsWith(QStringLiteral("/d/OpenBills-")));
+    EXPECT_TRUE(
+        billDraftsFile(QStringLiteral("/d"), QStringLiteral("../x/y")).startsWith(QStringLiteral("/d/OpenBills-")));
 }
 
 TEST(DatePick, StartAndResult)

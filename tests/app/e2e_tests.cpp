@@ -6,9 +6,9 @@
 #include "ScriptedQuestions.h"
 
 #include "app/Startup.h"
-#include "library/SampleLibrary.h"
 #include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
+#include "library/SampleLibrary.h"
 #include "platform/SingleInstance.h"
 #include "print/ZqPrinters.h"
 #include "records/PrintRecords.h"
@@ -211,7 +211,8 @@ TEST(EndToEnd, TheRunScriptsFolderComputesAndKeepsTypedWorkThroughAKill)
     QTemporaryDir dir;
     const QString data = dir.path() + QStringLiteral("/Data");
     QProcess init;
-    init.start(QStringLiteral(ZQBP_BATCH_EXE), {QStringLiteral("db"), QStringLiteral("init"), QStringLiteral("--samples"), data});
+    init.start(QStringLiteral(ZQBP_BATCH_EXE),
+               {QStringLiteral("db"), QStringLiteral("init"), QStringLiteral("--samples"), data});
     ASSERT_TRUE(init.waitForFinished(30000));
     ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
 

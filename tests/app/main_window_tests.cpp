@@ -4,6 +4,7 @@
 #include "BillFixture.h"
 #include "ScriptedQuestions.h"
 
+#include "app/BillDrafts.h"
 #include "app/BillLogic.h"
 #include "app/Login.h"
 #include "app/SerialCounters.h"
@@ -12,7 +13,6 @@
 #include "app/ui/PickDialogs.h"
 #include "base/AtomicFile.h"
 #include "base/IniFile.h"
-#include "app/BillDrafts.h"
 #include "library/SampleLibrary.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
@@ -174,7 +174,8 @@ TEST_F(MainWindowTest, TypedWorkAsksBeforeItGoesAndComesBackAfterACrash)
 
     // Ending says the values are kept; the next start brings them back again.
     EXPECT_TRUE(after->close());
-    EXPECT_EQ(q.Told, QStringList{QStringLiteral("票据“甲”中填写的内容尚未打印，下次启动时会恢复。\r\n确实要退出本系统吗？")});
+    EXPECT_EQ(q.Told,
+              QStringList{QStringLiteral("票据“甲”中填写的内容尚未打印，下次启动时会恢复。\r\n确实要退出本系统吗？")});
     after.reset();
     auto third = window();
     EXPECT_EQ(str(value(third->ActiveBill(), "备注")), "加急");
@@ -465,7 +466,9 @@ TEST_F(MainWindowTest, TheSessionEndsFromAWaitingDialog)
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(q.Told.isEmpty());
     EXPECT_EQ(Settings().recentTemplates(), QStringList{QStringLiteral("甲")});
-    EXPECT_TRUE(readBillDrafts(readWholeFile(billDraftsFile(folder, kAdmin))).value(0).Values.contains(QStringLiteral("备注=加急")));
+    EXPECT_TRUE(readBillDrafts(readWholeFile(billDraftsFile(folder, kAdmin)))
+                    .value(0)
+                    .Values.contains(QStringLiteral("备注=加急")));
 }
 
 TEST_F(MainWindowTest, ALooseFileOpensInATabAndImportIsOffered)
