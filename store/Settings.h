@@ -55,6 +55,8 @@ inline constexpr IntSetting AmountStyle{u"大写格式", u"金额", 0};
 // Printer made current at start-up; the user preselected in the login.
 inline constexpr TextSetting RecentlyPrinter{u"RecentlyPrinter", u"Name", u""};
 inline constexpr TextSetting LastUser{u"User", u"Name", u""};
+// The account the cheque register showed last (its id), preselected next time.
+inline constexpr IntSetting ChequeAccount{u"ChequeBook", u"Account", 0};
 // The folder the PDF target last wrote to.
 inline constexpr TextSetting PdfFolder{u"PDF", u"Folder", u""};
 // [Authorized]: rights of ordinary users and the login options.

@@ -138,6 +138,30 @@ void TfrmMain::OpenFromLibrary(const QString& id)
     OpenTemplate(*node);
 }
 
+bool TfrmMain::OpenChequeBill(const QString& id, const QList<TZqItemValue>& values)
+{
+    if (!Settings().get(settings::IterativeOpenTmpl))
+        for (size_t i = 0; i < m_opened.size(); ++i) {
+            TOpenedTmpl& bill = *m_opened[i];
+            if (bill.Loose || bill.Node.FileName != id)
+                continue;
+            m_tabs->setCurrentIndex(static_cast<int>(i));
+            if (HoldsTypedWork(bill)
+                && !m_questions->AskYesNo(
+                    QStringLiteral("票据“%1”中填写的内容尚未打印，用所选支票的内容替换吗？").arg(bill.Node.Name)))
+                return false;
+            bill.Input->SetItemValues(values);
+            bill.FromSavedBill = false;
+            bill.Printed = false;
+            bill.AfterReset.reset();
+            bill.IssuedSerials.clear();
+            bill.Baseline = bill.Input->Template().GetNameValues();
+            ScheduleDrafts();
+            return true;
+        }
+    return OpenTemplateById(id, &values);
+}
+
 bool TfrmMain::OpenTemplateFile(const QString& path, bool offerImport)
 {
     const QFileInfo info(path);

@@ -47,7 +47,7 @@ void TfrmMain::BuildWindowActions()
          [this] { RunAccounts(this, m_dataFolder); });
     make(MainAction::ChequeBook, QStringLiteral("支票管理"), QStringLiteral("打开支票簿"), [this] {
         ShowChequeBook(this, m_dataFolder, [this](const QString& id, const QList<TZqItemValue>& values) {
-            return OpenTemplateById(id, &values);
+            return OpenChequeBill(id, values);
         });
     });
     make(MainAction::PresetData, QStringLiteral("预置数据"), QString(), [this] {

@@ -72,6 +72,10 @@ public:
     // A double-click in the library: the tab already showing it is activated
     // unless a template may be open several times.
     void OpenFromLibrary(const QString& id);
+    // "套打支票": the cheque's values in the tab already showing its template
+    // (unless a template may be open several times; typed values there are
+    // replaced only after a question), else in a new tab.
+    bool OpenChequeBill(const QString& id, const QList<TZqItemValue>& values);
     // A template file outside the library, in a tab; importing it is offered.
     bool OpenTemplateFile(const QString& path, bool offerImport = true);
 
