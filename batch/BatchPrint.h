@@ -58,6 +58,10 @@ zqp::TZqPage BatchPage(const TSheet& sheet, const QList<TRule>& rules, int row);
 // A batch run over a template of the data folder: the pages of the sheet's
 // rows, each numbered as a fresh bill is (see TPageNumbering), then, once
 // printed, one print record per page stamped with the user and this computer.
+// The progress line of a batch run: the page, the count and, once a page
+// has gone, the time left at the pace so far ("约 1 分 05 秒").
+QString BatchProgressText(int done, int total, qint64 elapsedMs);
+
 class TBatchPrint {
 public:
     // templateId: the template's id in the data folder ("<id>.tpl", "<id>.sch", "<id>.ini").

@@ -9,6 +9,7 @@
 #include "print/ui/PrintWindows.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -161,6 +162,8 @@ void TfrmBathPrt::StartPrintClick()
     // A long run shows its progress and can be stopped; what is spooled by
     // then is finished, recorded and counted, nothing else.
     std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock;
+    clock.start();
     w.Session().OnPagePrinted = [&](int done, int total) {
         if (total < 2)
             return true;
@@ -172,6 +175,7 @@ void TfrmBathPrt::StartPrintClick()
             progress->setMinimumDuration(500);
         }
         progress->setValue(done);
+        progress->setLabelText(BatchProgressText(done, total, clock.elapsed()));
         return !progress->wasCanceled();
     };
     w.OnPrintFinish = [&](const QList<zqp::TZqPage>& printed) {
