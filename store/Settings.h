@@ -49,6 +49,8 @@ inline constexpr BoolSetting ShowTmplLst{u"Interface", u"ShowTmplLst", true};
 inline constexpr IntSetting ShowTmplLstWidth{u"Interface", u"ShowTmplLstWidth", 180};
 inline constexpr ColorSetting BkClr{u"Interface", u"BkClr", 0xFF000001}; // clBackground
 inline constexpr TextSetting Theme{u"Interface", u"Theme", u"Default"};
+// The main window's place and size as the window system gives them (Base64).
+inline constexpr TextSetting MainGeometry{u"Interface", u"MainGeometry", u""};
 // [大写格式]: capital styles of dates and amounts (0 as the template says).
 inline constexpr IntSetting DateStyle{u"大写格式", u"日期", 0};
 inline constexpr IntSetting AmountStyle{u"大写格式", u"金额", 0};

@@ -134,6 +134,8 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
         return TZqBPDesign(this, stream, sources, nullptr, {}, std::exchange(DesignSelection, {}));
     };
     resize(1100, 760);
+    // Where the clerk left it last time; a screen that is gone moves it back into view.
+    restoreGeometry(QByteArray::fromBase64(settings.get(settings::MainGeometry).toLatin1()));
     UpdateActions();
 }
 
@@ -569,6 +571,7 @@ void TfrmMain::SaveOnClose()
         const Settings s;
         s.set(settings::BkClr, BillColor);
         s.setRecentTemplates(ids);
+        s.set(settings::MainGeometry, QString::fromLatin1(saveGeometry().toBase64()));
         if (!m_dock->isHidden())
             s.set(settings::ShowTmplLstWidth, m_dock->width());
     } catch (const std::exception& e) {

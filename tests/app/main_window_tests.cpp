@@ -236,6 +236,15 @@ TEST_F(MainWindowTest, RequiredItemsRefuseThePrintAndAnEmptyBillAsks)
     EXPECT_EQ(q.Told, (QStringList(2, QStringLiteral("票据“乙”还没有填写任何内容，确实要打印吗？"))));
 }
 
+TEST_F(MainWindowTest, TheWindowComesBackTheSizeItWasLeft)
+{
+    auto w = window();
+    w->resize(900, 640);
+    EXPECT_TRUE(w->close());
+    w.reset();
+    EXPECT_EQ(window()->size(), QSize(900, 640));
+}
+
 TEST_F(MainWindowTest, TheLibraryPanelRemembersWhetherItIsShown)
 {
     auto w = window();
