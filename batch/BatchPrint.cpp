@@ -6,6 +6,7 @@
 #include "store/DataFolder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -93,6 +94,18 @@ zqp::TZqPage BatchPage(const TSheet& sheet, const QList<TRule>& rules, int row)
             page.append(value);
         }
     return page;
+}
+
+void KeepConstantRules(const QList<TRule>& before, QList<TRule>& after)
+{
+    static const QRegularExpression column(QStringLiteral("^\\d+\\|"));
+    for (const TRule& old : before) {
+        if (old.Value.isEmpty() || column.match(old.Value).hasMatch())
+            continue;
+        for (TRule& rule : after)
+            if (rule.Caption == old.Caption && rule.Value.isEmpty())
+                rule.Value = old.Value;
+    }
 }
 
 QString BatchProgressText(int done, int total, qint64 elapsedMs)

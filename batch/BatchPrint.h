@@ -46,6 +46,11 @@ std::optional<QString> BatchRuleValue(const QString& value, const TSheet& sheet,
 // check, postal code, serial number).
 QStringList BatchItemNames(const TZqTemplate& t);
 
+// Another sheet opened: the constants typed for items stay (a value that does
+// not start "NN|", the form a column takes), matched by caption; column
+// choices of the old sheet go, as its columns may mean something else now.
+void KeepConstantRules(const QList<TRule>& before, QList<TRule>& after);
+
 // "按标题匹配": every rule whose caption is the heading of a used column (the
 // first cell, trimmed) takes that column's pick-list entry; the others keep
 // their value. Returns how many rules it set.

@@ -128,7 +128,16 @@ bool TfrmBathPrt::OpenData(const QString& path)
     return true;
 }
 
-void TfrmBathPrt::BuildRules() { m_rules->SetRules(m_items, SheetPickList(m_sheet->ActiveSheet())); }
+void TfrmBathPrt::BuildRules()
+{
+    const QList<TRule> before = m_rules->Rules();
+    m_rules->SetRules(m_items, SheetPickList(m_sheet->ActiveSheet()));
+    QList<TRule> after = m_rules->Rules();
+    KeepConstantRules(before, after);
+    for (int r = 0; r < after.size(); ++r)
+        if (!after[r].Value.isEmpty())
+            m_rules->SetValue(r, after[r].Value);
+}
 
 void TfrmBathPrt::MatchHeadingsClick()
 {

@@ -89,6 +89,25 @@ TEST(BatchProgress, PageCountAndTimeLeft)
     EXPECT_EQ(text(40, 40, 90000), "正在打印第 40 张，共 40 张");
 }
 
+// A sheet opened anew keeps what was typed as constants; columns of the old sheet go.
+TEST(BatchRules, AnotherSheetKeepsTheConstants)
+{
+    const QList<TRule> before = {{QStringLiteral("开票人"), QStringLiteral("王芳")},
+                                 {QStringLiteral("金额"), QStringLiteral("03|金额")},
+                                 {QStringLiteral("备注"), QStringLiteral("12|月底结清")},
+                                 {QStringLiteral("付款方式"), QStringLiteral("转账")}};
+    QList<TRule> after = {{QStringLiteral("付款方式"), {}},
+                          {QStringLiteral("金额"), {}},
+                          {QStringLiteral("开票人"), {}},
+                          {QStringLiteral("备注"), {}}};
+    KeepConstantRules(before, after);
+    QStringList values;
+    for (const TRule& r : after)
+        values << r.Caption + u'=' + r.Value;
+    EXPECT_EQ(values, (QStringList{QStringLiteral("付款方式=转账"), QStringLiteral("金额="),
+                                   QStringLiteral("开票人=王芳"), QStringLiteral("备注=")}));
+}
+
 TEST(BatchRules, PickListAndMatchingHeadings)
 {
     TSheet sheet = sheetOf({{"收款人", "", " 金额 "}});
