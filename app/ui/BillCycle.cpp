@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace zq;
 
@@ -210,7 +211,16 @@ void TfrmMain::ReloadKeepingValues(TOpenedTmpl& bill)
 void TfrmMain::FillBill(TOpenedTmpl& bill, const std::vector<TZqNameValueLine>& lines)
 {
     bill.Input->CloseEditor();
-    ApplyNameValueLines(bill.Input->Template(), lines);
+    // Items the lines leave out keep what the reset gave them (the date, the number).
+    std::vector<TZqNameValueLine> merged;
+    for (const QString& kept : bill.Input->Template().GetNameValues()) {
+        const QString name = kept.section(u'=', 0, 0);
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const TZqNameValueLine& l) { return l.Name.compare(name, Qt::CaseInsensitive) == 0; }))
+            merged.push_back({0, name, kept.section(u'=', 1)});
+    }
+    merged.insert(merged.end(), lines.begin(), lines.end());
+    ApplyNameValueLines(bill.Input->Template(), merged);
     bill.Input->Template().EvaluateAll();
     bill.Input->viewport()->update();
     ScheduleDrafts();
