@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         QWidget* box = QApplication::activeModalWidget();
         withDialog(w, box).save(out + QStringLiteral("close-filled-tab.png"));
         if (auto* m = qobject_cast<QMessageBox*>(box))
-            m->button(QMessageBox::No) ? m->button(QMessageBox::No)->click() : m->reject();
+            m->done(QMessageBox::No);
     });
     w.AskCloseBill(w.Tabs()->currentIndex());
     w.CloseWithoutQuestions();
