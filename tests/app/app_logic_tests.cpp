@@ -130,7 +130,7 @@ TEST(RequiredItems, EmptyOnesAreNamedKindByKind)
         {itPassword, "", true},
         {itPassword, "123456", false},
         {itBarcod, "", true},
-        {itBarcod, "SD1", false},
+        {itBarcod, "6901234567892", false},
         {itSNEdit, "", true},
         {itSNEdit, "7", false},
     };

@@ -372,6 +372,8 @@ TEST_F(MainWindowTest, PrintingRecordsThePagesAndAdvancesTheCounter)
     TOpenedTmpl* first = w->OpenedTmpls()[0].get();
     EXPECT_EQ(str(value(first, "单号")), "1");
     EXPECT_EQ(str(value(second, "单号")), "1");
+    for (TOpenedTmpl* b : {first, second}) // filled in, so no bill prints empty
+        b->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("已付"));
 
     w->Tabs()->setCurrentIndex(0);
     w->Action(MainAction::Print)->trigger();
@@ -405,6 +407,7 @@ TEST_F(MainWindowTest, APrintCancelledBeforeItsFirstPageChangesNothing)
 {
     auto w = window();
     w->OpenTemplateById(QStringLiteral("甲"));
+    w->ActiveBill()->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("已付"));
     auto real = w->Print;
     w->Print = [](zqp::TZqBPPrtPara&, const std::function<void(const QList<zqp::TZqPage>&)>& done) {
         done({});
