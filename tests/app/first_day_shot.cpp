@@ -4,8 +4,10 @@
 // (invoice-computing.png) and the question on closing a filled tab
 // (close-filled-tab.png). The real main window and its real message box.
 #include "app/Startup.h"
+#include "app/ui/Application.h"
 #include "app/ui/MainWindow.h"
 #include "library/TemplateLibrary.h"
+#include "model/NameValues.h"
 #include "platform/Fonts.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
@@ -37,7 +39,7 @@ QImage withDialog(QWidget& window, QWidget* dialog)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TZqApplication app(argc, argv);
     zq::installFontSubstitutions();
     if (argc < 2)
         qFatal("usage: zqbp_first_day_shot OUT_FOLDER");
@@ -58,12 +60,14 @@ int main(int argc, char** argv)
     TZqLibrary lib(zq::dataFolder());
     lib.Load();
     w.OpenFromLibrary(lib.FindByPath(QStringLiteral("发票/商业销售统一发票"))->FileName);
-    w.ActiveBill()->Input->SetNameValues(
-        {QStringLiteral("购货单位=杭州西湖文具有限公司"), QStringLiteral("地址=杭州市西湖区文三路 388 号"),
-         QStringLiteral("邮编=310012"), QStringLiteral("品名1=A4复印纸 70g"), QStringLiteral("单位1=箱"),
-         QStringLiteral("数量1=20"), QStringLiteral("单价1=128.5"), QStringLiteral("品名2=中性笔（黑色，0.5mm）"),
-         QStringLiteral("单位2=件"), QStringLiteral("数量2=150"), QStringLiteral("单价2=2.8"),
-         QStringLiteral("付款方式=转账"), QStringLiteral("开票人=王芳")});
+    std::vector<TZqNameValueLine> typed;
+    for (const char* line : {"购货单位=杭州西湖文具有限公司", "地址=杭州市西湖区文三路 388 号", "邮编=310012",
+                             "品名1=A4复印纸 70g", "单位1=箱", "数量1=20", "单价1=128.5", "品名2=中性笔（黑色，0.5mm）",
+                             "单位2=件", "数量2=150", "单价2=2.8", "付款方式=转账", "开票人=王芳"}) {
+        const QString l = QString::fromUtf8(line);
+        typed.push_back({0, l.section(u'=', 0, 0), l.section(u'=', 1)});
+    }
+    w.FillBill(*w.ActiveBill(), typed);
     QApplication::processEvents();
     w.grab().save(out + QStringLiteral("invoice-computing.png"));
 
