@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace zqv;
 
@@ -337,7 +338,11 @@ TEST_F(InputWidget, SmallPageCentredLargerZoomScrolls)
     EXPECT_EQ(w->Geometry().Y.scroll, 30);
     click({50, 20});
     EXPECT_EQ(editingName(), u8("收款人"));
-    EXPECT_EQ(w->EditorBox()->font().pointSize(), 30);
+    // The editor types in the item's own font at the page's scale, so the text keeps its size.
+    const auto* edit = static_cast<TZqEdit*>(item("收款人"));
+    const int height = std::abs(ItemFont(edit->FontName, edit->FontSize, edit->Bold, edit->Italic).height);
+    ASSERT_GT(height, 0);
+    EXPECT_EQ(w->EditorBox()->font().pixelSize(), height * 3);
 }
 
 TEST_F(InputWidget, PaintsEmptyAndFilled)
