@@ -113,7 +113,9 @@ QString BatchProgressText(int done, int total, qint64 elapsedMs)
     QString text = QStringLiteral("正在打印第 %1 张，共 %2 张").arg(std::min(done + 1, total)).arg(total);
     if (done > 0 && done < total) {
         const qint64 left = (elapsedMs * (total - done) / done + 999) / 1000; // whole seconds, rounded up
-        text += left >= 60 ? QStringLiteral("，约剩 %1 分 %2 秒").arg(left / 60).arg(left % 60, 2, 10, u'0')
+        text += left >= 60 ? QStringLiteral("，约剩 %1 分 %2 秒")
+                                 .arg(left / 60)
+                                 .arg(static_cast<qlonglong>(left % 60), 2, 10, QChar(u'0'))
                            : QStringLiteral("，约剩 %1 秒").arg(left);
     }
     return text;
