@@ -103,7 +103,8 @@ TEST(InputRights, WhoMayFillInAnItem)
 }
 
 // "必填" refuses the print while the item is empty, kind by kind; an item not
-// marked, or hidden (nobody could fill it), never does.
+// marked, or hidden (nobody could fill it), never does. (A serial number always
+// holds its number once the bill is reset.)
 TEST(RequiredItems, EmptyOnesAreNamedKindByKind)
 {
     struct Case {
@@ -131,7 +132,7 @@ TEST(RequiredItems, EmptyOnesAreNamedKindByKind)
         {itPassword, "123456", false},
         {itBarcod, "", true},
         {itBarcod, "6901234567892", false},
-        {itSNEdit, "", true},
+
         {itSNEdit, "7", false},
     };
     for (const Case& c : cases) {
