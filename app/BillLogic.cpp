@@ -3,6 +3,7 @@
 #include "SerialCounters.h"
 #include "model/ZqDate.h"
 #include "model/ZqSNEdit.h"
+#include "model/ZqSmallInputs.h"
 #include "model/ZqTemplate.h"
 
 namespace zq {
@@ -121,6 +122,37 @@ quint32 screenColorOf(quint32 c)
     case 5: return 0xFFFFFF;  // window
     default: return 0xF0F0F0; // button face and the rest
     }
+}
+
+QStringList EmptyRequiredItems(const TZqTemplate& t)
+{
+    QStringList names;
+    for (int i = 0; i < t.ItemCount(); ++i) {
+        const TZqItem* item = t.Item(i);
+        if (!item->NotAllowEmpty || !item->IsInput() || !item->Visible)
+            continue;
+        bool empty = true;
+        if (item->Kind() == itCheck) {
+            empty = !static_cast<const TZqCheck*>(item)->Checked;
+        } else {
+            // Every kind, grids with their cells, gives its values as name=value lines.
+            QStringList lines;
+            item->AppendNameValues(lines);
+            for (const QString& line : lines)
+                if (!line.mid(line.indexOf(u'=') + 1).trimmed().isEmpty())
+                    empty = false;
+        }
+        if (empty)
+            names.append(item->Name());
+    }
+    return names;
+}
+
+QString EmptyRequiredMessage(const QStringList& names)
+{
+    if (names.isEmpty())
+        return {};
+    return QStringLiteral("以下必填项目还没有填写，不能打印：\r\n%1").arg(names.join(u'、'));
 }
 
 } // namespace zq

@@ -30,6 +30,14 @@ inline constexpr char16_t kOnlyAdminRight[] = u"仅系统管理员";
 // A mark valued "仅系统管理员" lets only an administrator in.
 bool CanInputItem(const TZqItem& item, bool isAdmin, bool fromSavedBill, bool hadValueWhenLoaded);
 
+// The items marked "必填" (NotAllowEmpty) that hold no value, in the
+// template's order: a field without text, a check mark not ticked, a grid
+// without any filled cell. Hidden items are left out (nobody can fill them);
+// a template that marks nothing gives none.
+QStringList EmptyRequiredItems(const TZqTemplate& t);
+// The refusal naming them; empty when there are none.
+QString EmptyRequiredMessage(const QStringList& names);
+
 // "清空": values reset, every date item set to now (with the time when it
 // shows one), every serial-number item to its next number, then all
 // formulas. Returns the serial numbers given out, by item name.

@@ -3,7 +3,11 @@
 #include "base/Error.h"
 #include "library/SampleLibrary.h"
 #include "platform/SingleInstance.h"
+#include "preset/SamplePresets.h"
 #include "records/PrintRecords.h"
+#include "store/DataFolder.h"
+
+#include <QFileInfo>
 
 namespace zq {
 
@@ -16,8 +20,11 @@ bool HandOverToRunningCopy(SingleInstance& instance, const Settings& settings, c
 
 std::optional<LoggedInUser> StartSession(const LoginFn& login, int* pendingWritten, QString* pendingProblem)
 {
+    const bool firstRun = !QFileInfo::exists(dataFolder());
     const QString folder = prepareLibraryDataFolder();
     Database& db = GetDataConnection();
+    if (firstRun)
+        InstallSampleCustomers(db);
     // Pages that still cannot be written (a damaged pending file) are the
     // user's to look at; they do not keep the program from starting.
     int written = 0;

@@ -6,7 +6,9 @@
 #include "store/DataFolder.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace zq {
 
@@ -92,6 +94,31 @@ zqp::TZqPage BatchPage(const TSheet& sheet, const QList<TRule>& rules, int row)
             page.append(value);
         }
     return page;
+}
+
+void KeepConstantRules(const QList<TRule>& before, QList<TRule>& after)
+{
+    static const QRegularExpression column(QStringLiteral("^\\d+\\|"));
+    for (const TRule& old : before) {
+        if (old.Value.isEmpty() || column.match(old.Value).hasMatch())
+            continue;
+        for (TRule& rule : after)
+            if (rule.Caption == old.Caption && rule.Value.isEmpty())
+                rule.Value = old.Value;
+    }
+}
+
+QString BatchProgressText(int done, int total, qint64 elapsedMs)
+{
+    QString text = QStringLiteral("正在打印第 %1 张，共 %2 张").arg(std::min(done + 1, total)).arg(total);
+    if (done > 0 && done < total) {
+        const qint64 left = (elapsedMs * (total - done) / done + 999) / 1000; // whole seconds, rounded up
+        text += left >= 60 ? QStringLiteral("，约剩 %1 分 %2 秒")
+                                 .arg(left / 60)
+                                 .arg(static_cast<qlonglong>(left % 60), 2, 10, QChar(u'0'))
+                           : QStringLiteral("，约剩 %1 秒").arg(left);
+    }
+    return text;
 }
 
 TBatchPrint::TBatchPrint(const QString& dataFolder, const QString& templateId, const QString& userName,

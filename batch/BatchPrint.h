@@ -46,6 +46,11 @@ std::optional<QString> BatchRuleValue(const QString& value, const TSheet& sheet,
 // check, postal code, serial number).
 QStringList BatchItemNames(const TZqTemplate& t);
 
+// Another sheet opened: the constants typed for items stay (a value that does
+// not start "NN|", the form a column takes), matched by caption; column
+// choices of the old sheet go, as its columns may mean something else now.
+void KeepConstantRules(const QList<TRule>& before, QList<TRule>& after);
+
 // "按标题匹配": every rule whose caption is the heading of a used column (the
 // first cell, trimmed) takes that column's pick-list entry; the others keep
 // their value. Returns how many rules it set.
@@ -58,6 +63,10 @@ zqp::TZqPage BatchPage(const TSheet& sheet, const QList<TRule>& rules, int row);
 // A batch run over a template of the data folder: the pages of the sheet's
 // rows, each numbered as a fresh bill is (see TPageNumbering), then, once
 // printed, one print record per page stamped with the user and this computer.
+// The progress line of a batch run: the page, the count and, once a page
+// has gone, the time left at the pace so far ("约 1 分 05 秒").
+QString BatchProgressText(int done, int total, qint64 elapsedMs);
+
 class TBatchPrint {
 public:
     // templateId: the template's id in the data folder ("<id>.tpl", "<id>.sch", "<id>.ini").

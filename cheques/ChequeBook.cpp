@@ -407,7 +407,7 @@ Condition ChequeCondition(const TChequeSearch& s, const QDate& today)
     return where;
 }
 
-QList<TZqItemValue> ChequePrintValues(const TCheque& c, const QDate& today)
+QList<TZqItemValue> ChequePrintValues(const TCheque& c, const QDate& today, const TAccount* account)
 {
     auto value = [](const char16_t* name, const QString& v, const QString& extra = {}) {
         TZqItemValue iv;
@@ -417,23 +417,28 @@ QList<TZqItemValue> ChequePrintValues(const TCheque& c, const QDate& today)
         return iv;
     };
     const QString amount = amountText(c.Amount);
-    return {value(u"出票日期", (c.Date.isValid() ? c.Date : today).toString(QStringLiteral("yyyy-MM-dd"))),
-            value(u"收款人", c.Payee),
-            value(u"金额大写", amount),
-            value(u"金额小写", amount, c.Limit),
-            value(u"用途", c.Purpose),
-            value(u"支票号码", c.Number),
-            value(u"密码", c.Password)};
+    QList<TZqItemValue> values = {
+        value(u"出票日期", (c.Date.isValid() ? c.Date : today).toString(QStringLiteral("yyyy-MM-dd"))),
+        value(u"收款人", c.Payee),
+        value(u"金额大写", amount),
+        value(u"金额小写", amount, c.Limit),
+        value(u"用途", c.Purpose),
+        value(u"支票号码", c.Number),
+        value(u"密码", c.Password)};
+    if (account)
+        values << value(u"付款行名称", account->Bank.trimmed()) << value(u"出票人账号", account->BankAccount.trimmed());
+    return values;
 }
 
-bool PrintCheque(const TCheque& c, const QString& dataFolder, const QDate& today, const TOpenTemplate& open)
+bool PrintCheque(const TCheque& c, const QString& dataFolder, const QDate& today, const TOpenTemplate& open,
+                 const TAccount* account)
 {
     const QString id = c.TemplateId.trimmed();
     // An id is a base name; one that names another folder is no template of ours.
     if (id.isEmpty() || id.contains(u'/') || id.contains(u'\\') || id == u".."
         || !QFileInfo(dataFolder + u'/' + id + u".tpl"_qs).isFile())
         throw Error(QStringLiteral("所选支票模板文件不存在！"));
-    return open(id, ChequePrintValues(c, today));
+    return open(id, ChequePrintValues(c, today, account));
 }
 
 TChequeBookModel::TChequeBookModel(bool withId, QObject* parent) : QAbstractTableModel(parent), m_withId(withId) {}

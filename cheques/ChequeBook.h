@@ -4,6 +4,7 @@
 // Printing a cheque template fills its row (records/PrintRecords.h); here are
 // the series of new cheques, edits, voids, deletes, the search and the values
 // a cheque is printed with.
+#include "Accounts.h"
 #include "base/Error.h"
 #include "model/ZqTemplate.h"
 #include "store/Database.h"
@@ -119,13 +120,15 @@ QString TextCaption(int text); // "支票号码", "收款单位", …
 // the last ("本月" in December up to January 1 of the next year).
 Condition ChequeCondition(const TChequeSearch& s, const QDate& today);
 
-// "套打支票": the values the cheque's template is opened with.
-QList<TZqItemValue> ChequePrintValues(const TCheque& c, const QDate& today);
+// "套打支票": the values the cheque's template is opened with; with the
+// cheque's account ("自动填写开户行账号" on) also 付款行名称 and 出票人账号.
+QList<TZqItemValue> ChequePrintValues(const TCheque& c, const QDate& today, const TAccount* account = nullptr);
 // Opens the cheque's template through `open` (the main window's
 // OpenTemplateById); zq::Error "所选支票模板文件不存在！" when its file is
 // missing from the data folder. Returns what `open` returned.
 using TOpenTemplate = std::function<bool(const QString& templateId, const QList<TZqItemValue>& values)>;
-bool PrintCheque(const TCheque& c, const QString& dataFolder, const QDate& today, const TOpenTemplate& open);
+bool PrintCheque(const TCheque& c, const QString& dataFolder, const QDate& today, const TOpenTemplate& open,
+                 const TAccount* account = nullptr);
 
 // The role that sorts the register's columns: dates and amounts as such, the rest as shown.
 inline constexpr int kSortRole = Qt::UserRole;

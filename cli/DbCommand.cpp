@@ -1,10 +1,13 @@
-// zqbp-batch db init [FOLDER] | db check [FOLDER]: makes a new data folder with
-// the empty database, or checks an existing one: first the file itself (the
+// zqbp-batch db init [--samples] [FOLDER] | db check [FOLDER]: makes a new data
+// folder with the empty database (with --samples also the sample library, as the
+// program's first run has it), or checks an existing one: first the file itself (the
 // engine's integrity check), then the schema. The check never writes, so it
 // also works on read-only media.
 #include "Commands.h"
 
 #include "base/Error.h"
+#include "library/SampleLibrary.h"
+#include "preset/SamplePresets.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
 
@@ -13,17 +16,31 @@
 
 namespace zq::cli {
 
-int runDb(const QStringList& args)
+int runDb(const QStringList& given)
 {
-    if (isServerDbCommand(args))
-        return runDbServer(args);
+    if (isServerDbCommand(given))
+        return runDbServer(given);
+    QStringList args = given;
+    const bool samples = args.size() >= 2 && args[0] == u"init" && args[1] == u"--samples";
+    if (samples)
+        args.removeAt(1);
     if (args.isEmpty() || args.size() > 2 || (args[0] != u"init" && args[0] != u"check"))
-        throw Error(QStringLiteral("usage: zqbp-batch db init|check [DATA_FOLDER]"));
+        throw Error(QStringLiteral("usage: zqbp-batch db init [--samples] [DATA_FOLDER] | db check [DATA_FOLDER]"));
     const QString folder = args.size() == 2 ? QDir(args[1]).absolutePath() : dataFolder();
     const QString file = folder + u'/' + QString::fromUtf16(kDatabaseFileName);
     if (args[0] == u"init") {
         Database::createDataFolder(folder);
         out(QStringLiteral("created %1\n").arg(QDir::toNativeSeparators(file)));
+        if (samples) {
+            const QString from = SampleTemplatesFolder();
+            if (from.isEmpty())
+                throw Error(QStringLiteral("the sample templates are not installed"));
+            for (const QString& name : InstallSampleLibrary(folder, from))
+                out(QStringLiteral("sample %1\n").arg(name));
+            Database db(file);
+            InstallSampleCustomers(db);
+            out(QStringLiteral("preset %1\n").arg(QString::fromUtf16(kSampleCustomerTable)));
+        }
         return 0;
     }
     Database db(file, Database::Access::ReadOnly);

@@ -1,4 +1,4 @@
-// records list | void | delete | values: the print record browser, headless.
+// records list | void | unvoid | delete | values: the print record browser, headless.
 // "list" writes the browser's worksheet (one line per record, without
 // sub-tables) of one template; voided records are left out unless --trash.
 #include "Commands.h"
@@ -20,7 +20,7 @@ namespace {
 
 const QString kUsage = QStringLiteral(
     "用法：zqbp-batch records list --template ID|PATH [--from DATE] [--to DATE] [--user NAME] "
-    "[--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | delete ID... | values ID");
+    "[--where NAME OP VALUE]... [--trash] [-o FILE] | void ID... | unvoid ID... | delete ID... | values ID");
 
 // The template's id and its column model; the library names it by id or path.
 struct RecordTemplate {
@@ -147,7 +147,7 @@ int runRecords(const QStringList& args)
     const QStringList rest = args.mid(1);
     if (verb == u"list")
         return list(rest);
-    if ((verb == u"void" || verb == u"delete") && !rest.isEmpty()) {
+    if ((verb == u"void" || verb == u"unvoid" || verb == u"delete") && !rest.isEmpty()) {
         QList<qint64> ids;
         for (const QString& a : rest)
             ids.append(recordId(a));
@@ -162,7 +162,7 @@ int runRecords(const QStringList& args)
                 throw Error(QStringLiteral("打印记录 %1：当前票据记录可能已经被删除！").arg(id));
         db.transaction([&] {
             for (qint64 id : ids)
-                VoidRecord(db, id);
+                VoidRecord(db, id, verb == u"void");
         });
         return 0;
     }

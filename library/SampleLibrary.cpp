@@ -2,6 +2,8 @@
 
 #include "TemplateLibrary.h"
 #include "base/AtomicFile.h"
+#include "base/Error.h"
+#include "model/TemplateChecks.h"
 #include "model/ZqTemplate.h"
 #include "store/DataFolder.h"
 
@@ -78,6 +80,47 @@ QStringList InstallSampleLibrary(const QString& dataFolder, const QString& sampl
     if (!QFileInfo::exists(library.LibraryPath()))
         zq::writeFileAtomic(library.LibraryPath(), WriteLibrary(*library.Root()));
     return added;
+}
+
+QStringList TemplatesWithoutLibrary(const QString& dataFolder)
+{
+    TZqLibrary library(dataFolder);
+    if (QFileInfo::exists(library.LibraryPath()))
+        return {};
+    QStringList ids;
+    const QFileInfoList files =
+        QDir(dataFolder).entryInfoList({QStringLiteral("*.tpl")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QFileInfo& f : files)
+        ids << f.completeBaseName();
+    return ids;
+}
+
+QStringList BuildLibraryFromTemplates(const QString& dataFolder, bool take)
+{
+    TZqLibrary library(dataFolder);
+    library.Load();
+    QStringList listed;
+    if (take) {
+        const QStringList ids = TemplatesWithoutLibrary(dataFolder);
+        const TZqNode* group = nullptr;
+        for (const QString& id : ids) {
+            TZqTemplate tpl;
+            QString why;
+            try {
+                tpl.LoadFromFile(library.TemplatePath(id));
+                CheckNameText(id);
+            } catch (const std::exception&) {
+                continue; // a damaged file or a name the library cannot hold stays a loose file
+            }
+            if (!group)
+                group = library.AddGroup(library.Root(), QStringLiteral("数据文件夹中的模板"));
+            group = library.AddTemplate(group, id, id, CheckChequeTemplate(tpl, why))->Parent;
+            listed << id;
+        }
+    }
+    if (!QFileInfo::exists(library.LibraryPath()))
+        zq::writeFileAtomic(library.LibraryPath(), WriteLibrary(*library.Root()));
+    return listed;
 }
 
 namespace zq {

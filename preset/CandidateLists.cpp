@@ -71,9 +71,13 @@ QString CandidateListName(const QString& dataSourceTable)
     return dataSourceTable.isEmpty() ? QStringLiteral("默认") : dataSourceTable;
 }
 
-TCandidateLists::TCandidateLists(const QString& path, const QString& listName)
+TCandidateLists::TCandidateLists(const QString& path, const QString& listName, const QStringList& fixed)
     : m_path(path), m_name(listName), m_lists(ReadCandidateLists(path))
 {
+    for (const QString& line : fixed)
+        if (!line.isEmpty() && !m_fixed.Lines.contains(line))
+            m_fixed.Lines.append(line);
+    computeInitials(m_fixed);
 }
 
 const TDS* TCandidateLists::Current() const
@@ -92,13 +96,15 @@ QStringList TCandidateLists::Lines() const
 
 QStringList TCandidateLists::Shown() const
 {
-    const TDS* ds = Current();
-    if (!ds)
-        return {};
     QStringList shown;
-    for (qsizetype i = 0; i < ds->Lines.size(); ++i)
-        if (m_filter.isEmpty() || ds->Initials.value(i).contains(m_filter))
-            shown.append(ds->Lines[i]);
+    const auto add = [&](const TDS& ds) {
+        for (qsizetype i = 0; i < ds.Lines.size(); ++i)
+            if ((m_filter.isEmpty() || ds.Initials.value(i).contains(m_filter)) && !shown.contains(ds.Lines[i]))
+                shown.append(ds.Lines[i]);
+    };
+    add(m_fixed);
+    if (const TDS* ds = Current())
+        add(*ds);
     return shown;
 }
 

@@ -33,10 +33,12 @@ QString CandidateListName(const QString& dataSourceTable);
 // the list asked for, the filter and the editing of the list.
 class TCandidateLists {
 public:
-    // Reads the file (see ReadCandidateLists for errors).
-    TCandidateLists(const QString& path, const QString& listName);
+    // Reads the file (see ReadCandidateLists for errors). `fixed` are the
+    // combo box's own choices (its Items), offered before the list's lines.
+    TCandidateLists(const QString& path, const QString& listName, const QStringList& fixed = {});
 
-    // The lines shown: those whose initials contain the filter (exact case),
+    // The lines shown: the fixed choices, then the list's lines that repeat
+    // none of them; those whose initials contain the filter (exact case),
     // every line for an empty filter.
     QStringList Shown() const;
     void SetFilter(const QString& filter) { m_filter = filter; }
@@ -55,6 +57,7 @@ private:
     const TDS* Current() const;
     QString m_path, m_name, m_filter;
     QList<TDS> m_lists;
+    TDS m_fixed;
     bool m_changed = false;
 };
 

@@ -587,9 +587,9 @@ QStringList RecordUsers(Database& db, const QString& templateId)
     return users;
 }
 
-void VoidRecord(Database& db, qint64 id)
+void VoidRecord(Database& db, qint64 id, bool voided)
 {
-    if (db.exec(QStringLiteral("UPDATE [PrtInfo] SET [Trash] = ? WHERE [ID] = ?"), {true, id}) == 0)
+    if (db.exec(QStringLiteral("UPDATE [PrtInfo] SET [Trash] = ? WHERE [ID] = ?"), {voided, id}) == 0)
         throw Error(QStringLiteral("当前票据记录可能已经被删除！"));
 }
 

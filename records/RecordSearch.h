@@ -148,8 +148,10 @@ std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, cons
 // The trimmed distinct user names of the template's records, sorted.
 QStringList RecordUsers(Database& db, const QString& templateId);
 
-// Marks a record voided; zq::Error "当前票据记录可能已经被删除！" when it is gone.
-void VoidRecord(Database& db, qint64 id);
+// Marks a record voided (`voided` false: takes the voiding back; the record
+// and its values stay as printed either way); zq::Error
+// "当前票据记录可能已经被删除！" when it is gone.
+void VoidRecord(Database& db, qint64 id, bool voided = true);
 // Removes the records with their content rows in one transaction: all or none.
 void DeleteRecords(Database& db, const QList<qint64>& ids);
 

@@ -212,13 +212,22 @@ void TRecordSheet::changedRowsOf(qint64 id)
         Q_EMIT dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
-void TRecordSheet::markVoided(qint64 id)
+void TRecordSheet::markVoided(qint64 id, bool voided)
 {
-    m_marks.insert(id, TMark::Voided);
+    m_marks.insert(id, voided ? TMark::Voided : TMark::None);
     const int row = m_valueRow.value(id, -1);
     if (row >= 0 && kTrashColumn < m_rows[row].Cells.size())
-        m_rows[row].Cells[kTrashColumn] = QStringLiteral("作废");
+        m_rows[row].Cells[kTrashColumn] = voided ? QStringLiteral("作废") : QString();
     changedRowsOf(id);
+}
+
+bool TRecordSheet::isVoided(qint64 id) const
+{
+    if (markOf(id) == TMark::Voided)
+        return true;
+    const int row = m_valueRow.value(id, -1);
+    return row >= 0 && kTrashColumn < m_rows[row].Cells.size()
+           && m_rows[row].Cells[kTrashColumn].toString() == QStringLiteral("作废");
 }
 
 void TRecordSheet::markDeleted(qint64 id)

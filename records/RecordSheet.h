@@ -48,8 +48,10 @@ public:
     // The record id of a record's value row; 0 for header and sub-table rows.
     qint64 idAt(int row) const;
     TMark markOf(qint64 id) const { return m_marks.value(id, TMark::None); }
-    // After the record was voided or deleted in the database.
-    void markVoided(qint64 id);
+    // After the record was voided (or its voiding taken back) or deleted in the database.
+    void markVoided(qint64 id, bool voided = true);
+    // Whether the record shows as voided.
+    bool isVoided(qint64 id) const;
     void markDeleted(qint64 id);
 
 private:

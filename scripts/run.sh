@@ -14,20 +14,11 @@ mkdir -p "$OUT"
 "$BATCH" render "$OUT/receipt.tpl" -o "$OUT/receipt.pdf"
 echo "$(cd "$OUT" && pwd)/receipt.pdf"
 
-# The data folder of this run: the empty database and the sample templates.
+# The data folder of this run: the empty database and the sample library, as
+# the program's own first run makes it.
 DATA=${ZQBP_DATA:-$OUT/Data}
 if [ ! -e "$DATA" ]; then
-  "$BATCH" db init "$DATA" >/dev/null
-  while read -r sample id; do
-    "$BATCH" build "samples/$sample.json" -o "$DATA/$id.tpl"
-  done <<'SAMPLES'
-cheque 转账支票
-invoice 销售发票
-detail-invoice 销货清单
-waybill 快递运单
-receipt 收款收据
-label 货物标签
-SAMPLES
+  "$BATCH" db init --samples "$DATA" >/dev/null
 fi
 DATA=$(cd "$DATA" && pwd)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${CI:-}" ]; then

@@ -49,12 +49,16 @@ inline constexpr BoolSetting ShowTmplLst{u"Interface", u"ShowTmplLst", true};
 inline constexpr IntSetting ShowTmplLstWidth{u"Interface", u"ShowTmplLstWidth", 180};
 inline constexpr ColorSetting BkClr{u"Interface", u"BkClr", 0xFF000001}; // clBackground
 inline constexpr TextSetting Theme{u"Interface", u"Theme", u"Default"};
+// The main window's place and size as the window system gives them (Base64).
+inline constexpr TextSetting MainGeometry{u"Interface", u"MainGeometry", u""};
 // [大写格式]: capital styles of dates and amounts (0 as the template says).
 inline constexpr IntSetting DateStyle{u"大写格式", u"日期", 0};
 inline constexpr IntSetting AmountStyle{u"大写格式", u"金额", 0};
 // Printer made current at start-up; the user preselected in the login.
 inline constexpr TextSetting RecentlyPrinter{u"RecentlyPrinter", u"Name", u""};
 inline constexpr TextSetting LastUser{u"User", u"Name", u""};
+// The account the cheque register showed last (its id), preselected next time.
+inline constexpr IntSetting ChequeAccount{u"ChequeBook", u"Account", 0};
 // The folder the PDF target last wrote to.
 inline constexpr TextSetting PdfFolder{u"PDF", u"Folder", u""};
 // [Authorized]: rights of ordinary users and the login options.

@@ -21,6 +21,27 @@ int TabOrderOf(const TZqItem& item) { return item.InputOrder(); }
 
 bool IsReadOnly(const TZqItem& item) { return item.InputReadOnly(); }
 
+bool SetByFormula(const TZqTemplate& t, const TZqItem& item, int col, int row)
+{
+    if (item.Additional.contains(QStringView(kFormulaTargetEditableMark)))
+        return false;
+    for (int i = 0; i < t.ExpressionCount(); ++i) {
+        const TZqWndExpSym& target = t.Expression(i)->Target;
+        if (!target.IsItem || target.CtrlName.compare(item.Name(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (target.Col1 < 0) // the whole item
+            return true;
+        if (col < 0) // a cell's formula leaves the grid as a whole enterable
+            continue;
+        const int c2 = target.Col2 < 0 ? target.Col1 : target.Col2;
+        const int r2 = target.Row2 < 0 ? target.Row1 : target.Row2;
+        if (col >= qMin(target.Col1, c2) && col <= qMax(target.Col1, c2) && row >= qMin(target.Row1, r2)
+            && row <= qMax(target.Row1, r2))
+            return true;
+    }
+    return false;
+}
+
 void ExchangeSortByTabOrder(std::vector<std::pair<int, TZqItem*>>& e)
 {
     for (size_t i = 0; i < e.size(); ++i)

@@ -29,6 +29,13 @@ int TabOrderOf(const TZqItem& item);
 // Grids: every cell is read-only.
 bool IsReadOnly(const TZqItem& item);
 
+// Whether a formula sets this item (cell -1, -1) or this grid cell: data
+// entry then neither stops there on Tab nor takes typing, so a computed value
+// (an amount in words, a total) cannot be overwritten by accident. The mark
+// "{可改写}" in the item's additional data keeps it enterable.
+bool SetByFormula(const TZqTemplate& t, const TZqItem& item, int col = -1, int row = -1);
+inline constexpr char16_t kFormulaTargetEditableMark[] = u"{可改写}";
+
 // The input sequence: sequence kinds in template order, less the read-only
 // ones (check items have no read-only flag) and those the host refuses, then
 // put in order of their tab numbers by an exchange sort that also swaps equal

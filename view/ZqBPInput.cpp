@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QToolTip>
+#include <cstdlib>
 
 using namespace zqv;
 
@@ -271,6 +272,8 @@ QString TZqBPInput::DefaultTipText() { return QStringLiteral("https://zqbp.examp
 CanInputFn TZqBPInput::CanInputFn()
 {
     return [this](TZqItem* item, int col, int row) {
+        if (m_tpl && zqv::SetByFormula(*m_tpl, *item, col, row))
+            return false;
         bool can = true;
         if (OnItemCanInput)
             OnItemCanInput(can, this, item, col, row);
@@ -669,9 +672,17 @@ void TZqBPInput::OpenTarget(const TZqInputSession::Target& t)
         zq::LogFont lf;
         lf.faceName = QStringLiteral("宋体");
         QFont f = zq::toQFont(lf);
-        // Cells take the size of edit-like items.
-        const int points = t.Cell() ? zq::roundToInt(m_geo.Zoom * 10) : EditorPointSize(item, m_geo.Zoom);
-        f.setPointSize(std::max(1, points));
+        // An item types in its own font at the page's scale, so the text does
+        // not change size when the editor opens; cells take the size of edit-like items.
+        const TZqFontFields own = t.Cell() ? TZqFontFields{} : const_cast<TZqItem&>(item).FontFields();
+        if (own && *own.size != 0) {
+            const zq::LogFont itemFont = ItemFont(*own.name, *own.size, *own.bold, *own.italic);
+            f = zq::toQFont(itemFont);
+            f.setPixelSize(std::max(1, zq::roundToInt(std::abs(itemFont.height) * m_geo.Zoom)));
+        } else {
+            const int points = t.Cell() ? zq::roundToInt(m_geo.Zoom * 10) : EditorPointSize(item, m_geo.Zoom);
+            f.setPointSize(std::max(1, points));
+        }
         m_box->setFont(f);
         m_box->setToolTip(item.Hint);
         m_box->setPlainText(m_session.OpenedText());

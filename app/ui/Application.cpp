@@ -6,7 +6,9 @@
 
 TZqApplication::TZqApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    if (m_qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // Debian ships the whole catalogue as qt_zh_CN where Qt's own build has qtbase_zh_CN.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (m_qtTexts.load(QStringLiteral("qtbase_zh_CN"), folder) || m_qtTexts.load(QStringLiteral("qt_zh_CN"), folder))
         installTranslator(&m_qtTexts);
 }
 

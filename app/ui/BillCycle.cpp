@@ -4,6 +4,7 @@
 // and recorded, and closed.
 #include "MainWindow.h"
 #include "Questions.h"
+#include "app/BillDrafts.h"
 #include "app/BillLogic.h"
 #include "app/Login.h"
 #include "app/SerialCounters.h"
@@ -13,6 +14,7 @@
 #include "base/Error.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryQuestions.h"
+#include "model/NameValues.h"
 #include "model/ZqComboBox.h"
 #include "model/ZqCurrency.h"
 #include "model/ZqDate.h"
@@ -28,11 +30,14 @@
 #include "store/Settings.h"
 #include "view/ZqBPInput.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace zq;
 
@@ -69,6 +74,7 @@ bool TfrmMain::OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemVa
             b->Input->SetNameValues(*lines);
         if (!values && !lines)
             ResetBill(*b);
+        b->Baseline = b->Input->Template().GetNameValues();
 
         TZqBPInput* input = b->Input;
         input->OnItemButtonClick = [this, input](TZqItem* item, int col, int row, QString& text) {
@@ -82,6 +88,7 @@ bool TfrmMain::OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemVa
                 }
             });
         };
+        input->OnItemValueChanged = [this](TZqItem*, int, int) { ScheduleDrafts(); };
         input->OnItemCanInput = [this, b](bool& canInput, QObject*, TZqItem* item, int, int) {
             canInput = CanInputItem(*item, IsAdmin(), b->FromSavedBill, b->LoadedWithValue.contains(item->Name()));
         };
@@ -92,6 +99,7 @@ bool TfrmMain::OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemVa
     }
     WatchTemplateFiles();
     UpdateActions();
+    ScheduleDrafts();
     return true;
 }
 
@@ -131,7 +139,31 @@ void TfrmMain::OpenFromLibrary(const QString& id)
     OpenTemplate(*node);
 }
 
-bool TfrmMain::OpenTemplateFile(const QString& path)
+bool TfrmMain::OpenChequeBill(const QString& id, const QList<TZqItemValue>& values)
+{
+    if (!Settings().get(settings::IterativeOpenTmpl))
+        for (size_t i = 0; i < m_opened.size(); ++i) {
+            TOpenedTmpl& bill = *m_opened[i];
+            if (bill.Loose || bill.Node.FileName != id)
+                continue;
+            m_tabs->setCurrentIndex(static_cast<int>(i));
+            if (HoldsTypedWork(bill)
+                && !m_questions->AskYesNo(
+                    QStringLiteral("票据“%1”中填写的内容尚未打印，用所选支票的内容替换吗？").arg(bill.Node.Name)))
+                return false;
+            bill.Input->SetItemValues(values);
+            bill.FromSavedBill = false;
+            bill.Printed = false;
+            bill.AfterReset.reset();
+            bill.IssuedSerials.clear();
+            bill.Baseline = bill.Input->Template().GetNameValues();
+            ScheduleDrafts();
+            return true;
+        }
+    return OpenTemplateById(id, &values);
+}
+
+bool TfrmMain::OpenTemplateFile(const QString& path, bool offerImport)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -149,7 +181,8 @@ bool TfrmMain::OpenTemplateFile(const QString& path)
     TOpenedTmpl* b = bill.get();
     if (!OpenBill(std::move(bill), nullptr, nullptr))
         return false;
-    if (m_questions->AskYesNo(QStringLiteral("模板“%1”不在模版列表中，是否导入到模版列表？").arg(b->Node.Name))) {
+    if (offerImport
+        && m_questions->AskYesNo(QStringLiteral("模板“%1”不在模板列表中，是否导入到模板列表？").arg(b->Node.Name))) {
         Guarded([&] {
             const TTemplateRef node = ImportTemplate(*m_library, b->FileName);
             b->Node = node;
@@ -165,11 +198,32 @@ bool TfrmMain::OpenTemplateFile(const QString& path)
 void TfrmMain::ReloadKeepingValues(TOpenedTmpl& bill)
 {
     const QStringList lines = bill.Input->Template().GetNameValues();
+    const bool typed = HoldsTypedWork(bill);
     if (QFileInfo::exists(bill.FileName)) // a template deleted meanwhile keeps what the tab shows
         bill.Input->LoadFromStream(readWholeFile(bill.FileName));
     bill.Input->SetNameValues(lines);
     zqp::ApplyCapitalStyles(bill.Input->Template(), DateStyle, AmountStyle);
     bill.Input->viewport()->update();
+    if (!typed) // a new layout of an untouched bill is still untouched
+        bill.Baseline = bill.Input->Template().GetNameValues();
+}
+
+void TfrmMain::FillBill(TOpenedTmpl& bill, const std::vector<TZqNameValueLine>& lines)
+{
+    bill.Input->CloseEditor();
+    // Items the lines leave out keep what the reset gave them (the date, the number).
+    std::vector<TZqNameValueLine> merged;
+    for (const QString& kept : bill.Input->Template().GetNameValues()) {
+        const QString name = kept.section(u'=', 0, 0);
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const TZqNameValueLine& l) { return l.Name.compare(name, Qt::CaseInsensitive) == 0; }))
+            merged.push_back({0, name, kept.section(u'=', 1)});
+    }
+    merged.insert(merged.end(), lines.begin(), lines.end());
+    ApplyNameValueLines(bill.Input->Template(), merged);
+    bill.Input->Template().EvaluateAll();
+    bill.Input->viewport()->update();
+    ScheduleDrafts();
 }
 
 TOpenedTmpl* TfrmMain::ActiveBill() const
@@ -190,6 +244,95 @@ void TfrmMain::CloseBill(int index)
     }
     WatchTemplateFiles();
     UpdateActions();
+    ScheduleDrafts();
+}
+
+bool TfrmMain::HoldsTypedWork(const TOpenedTmpl& bill)
+{
+    return bill.Input && billHoldsTypedWork(bill.Input->Template().GetNameValues(), bill.Baseline);
+}
+
+bool TfrmMain::AskCloseBill(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_opened.size()))
+        return false;
+    const TOpenedTmpl& bill = *m_opened[index];
+    if (HoldsTypedWork(bill)
+        && !m_questions->AskYesNo(
+            QStringLiteral("票据“%1”中填写的内容尚未打印，关闭后将不再保留。\r\n确实要关闭吗？").arg(bill.Node.Name)))
+        return false;
+    CloseBill(index);
+    return true;
+}
+
+void TfrmMain::AskResetBill(TOpenedTmpl& bill)
+{
+    if (HoldsTypedWork(bill)
+        && !m_questions->AskYesNo(QStringLiteral("确实要清空票据“%1”中填写的内容吗？").arg(bill.Node.Name)))
+        return;
+    ResetBill(bill);
+}
+
+void TfrmMain::ScheduleDrafts()
+{
+    if (!m_saved)
+        m_draftTimer->start();
+}
+
+void TfrmMain::WriteDrafts()
+{
+    // The file exists only while some bill holds typed work: otherwise the
+    // last session's list in the settings file says what reopens.
+    QList<BillDraft> drafts;
+    bool typed = false;
+    for (const auto& b : m_opened) {
+        BillDraft d;
+        (b->Loose ? d.File : d.Id) = b->Loose ? b->FileName : b->Node.FileName;
+        d.Name = b->Node.Name;
+        if (HoldsTypedWork(*b)) {
+            d.Values = b->Input->Template().GetNameValues();
+            typed = true;
+        }
+        drafts.append(d);
+    }
+    const QString file = billDraftsFile(m_dataFolder, UserName());
+    try {
+        if (typed)
+            writeFileAtomic(file, writeBillDrafts(drafts));
+        else if (QFileInfo::exists(file) && !QFile::remove(file))
+            throw Error(QStringLiteral("无法删除文件“%1”").arg(file));
+    } catch (const std::exception& e) {
+        // No window here: the timer may fire while the user types.
+        statusBar()->showMessage(QStringLiteral("填写的内容未能暂存：") + QString::fromUtf8(e.what()), 10000);
+    }
+}
+
+bool TfrmMain::ReopenDrafts()
+{
+    const QString file = billDraftsFile(m_dataFolder, UserName());
+    if (!QFileInfo::exists(file))
+        return false;
+    QList<BillDraft> drafts;
+    try {
+        drafts = readBillDrafts(readWholeFile(file));
+    } catch (const std::exception& e) {
+        m_questions->ShowInfo(QString::fromUtf8(e.what()) + QStringLiteral("，上次填写的内容无法恢复。"));
+        return false;
+    }
+    for (const BillDraft& d : drafts) {
+        bool opened = false;
+        if (!d.Id.isEmpty()) {
+            if (const std::optional<TTemplateRef> node = FindTemplateById(*m_library, d.Id))
+                opened = OpenTemplate(*node, nullptr, d.Values.isEmpty() ? nullptr : &d.Values);
+        } else if (QFileInfo(d.File).isFile()) {
+            opened = OpenTemplateFile(d.File, false);
+            if (opened && !d.Values.isEmpty())
+                m_opened.back()->Input->SetNameValues(d.Values);
+        }
+        if (opened && !d.Values.isEmpty())
+            m_opened.back()->Baseline.clear(); // brought back: still typed work until printed or cleared
+    }
+    return true;
 }
 
 void TfrmMain::WatchTemplateFiles()
@@ -239,6 +382,9 @@ void TfrmMain::ResetBill(TOpenedTmpl& bill)
     bill.FromSavedBill = false;
     bill.LoadedWithValue.clear();
     bill.Printed = false;
+    bill.Baseline = bill.Input->Template().GetNameValues();
+    bill.AfterReset = bill.Baseline;
+    ScheduleDrafts();
 }
 
 void TfrmMain::ItemButton(TZqItem* item, int col, int row, QString& text)
@@ -296,8 +442,10 @@ bool TfrmMain::PickFromPresetOrList(TZqItem* item, int col, int row, QString& te
     }
     if (item->Kind() != itCombobox)
         return false;
+    // The template's own choices come first; the list's lines are the clerk's additions.
     if (const std::optional<QString> v = SelectItemFromList(this, m_dataFolder, bill->Node.FileName,
-                                                            CandidateListName(table)))
+                                                            CandidateListName(table),
+                                                            static_cast<const TZqComboBox*>(item)->Items))
         text = *v;
     return true;
 }
@@ -311,6 +459,15 @@ void TfrmMain::PrintActive()
     UpdateActions();
     Guarded([&] {
         TZqTemplate& t = bill->Input->Template();
+        // A required item left empty would print a bill that is no use; nothing goes to paper.
+        if (const QString missing = EmptyRequiredMessage(EmptyRequiredItems(t)); !missing.isEmpty()) {
+            m_questions->ShowInfo(missing);
+            return;
+        }
+        if (bill->AfterReset && t.GetNameValues() == *bill->AfterReset
+            && !m_questions->AskYesNo(
+                QStringLiteral("票据“%1”还没有填写任何内容，确实要打印吗？").arg(bill->Node.Name)))
+            return;
         const SerialCounters counters(GetDataConnection(), companionFile(bill->FileName, QStringLiteral(".ini")));
         const QDate today = nowDateTime().date();
         if (!bill->Printed && !bill->Loose) {
@@ -343,6 +500,8 @@ void TfrmMain::PrintActive()
         });
         if (printed && onPaper > 0) {
             bill->Printed = true;
+            bill->Baseline = t.GetNameValues(); // on paper now: nothing left to lose
+            ScheduleDrafts();
             if (!bill->Loose)
                 counters.RecordPrinted(t, today);
         }

@@ -48,7 +48,7 @@ void TfrmMain::BuildWindowActions()
          [this] { RunAccounts(this, m_dataFolder); });
     make(MainAction::ChequeBook, QStringLiteral("支票管理"), QStringLiteral("打开支票簿"), [this] {
         ShowChequeBook(this, m_dataFolder, [this](const QString& id, const QList<TZqItemValue>& values) {
-            return OpenTemplateById(id, &values);
+            return OpenChequeBill(id, values);
         });
     });
     make(MainAction::PresetData, QStringLiteral("预置数据"), QString(), [this] {
@@ -57,7 +57,7 @@ void TfrmMain::BuildWindowActions()
         ShowCustomData(this, db, m_dataFolder, canEdit,
                        [this, &db](const QString& table) { ShowImportXls(this, db, table); });
     });
-    make(MainAction::Design, QStringLiteral("设计模版"), QStringLiteral("设计模版格式"), [this] {
+    make(MainAction::Design, QStringLiteral("设计模板"), QStringLiteral("设计模板格式"), [this] {
         if (NeedBill())
             DesignActive();
     });
@@ -111,14 +111,14 @@ void TfrmMain::BuildWindowActions()
             return;
         TOpenedTmpl* bill = ActiveBill();
         if (bill->Loose) {
-            m_questions->ShowInfo(QStringLiteral("只能批量打印模版列表中的模版。"));
+            m_questions->ShowInfo(QStringLiteral("只能批量打印模板列表中的模板。"));
             return;
         }
         ShowBatchPrint(this, m_dataFolder, bill->Node.Name, bill->Node.FileName, UserName());
     });
 }
 
-// "设计模版" and the library's "设计模板": a template file in the designer
+// "设计模板" and the library's "设计模板": a template file in the designer
 // with the preset tables as data sources; saved back, the tabs showing it
 // reload and keep their values.
 void TfrmMain::DesignActive() { DesignFile(ActiveBill()->FileName); }

@@ -39,7 +39,7 @@ TfrmUppCaseFmt::TfrmUppCaseFmt(int dateStyle, int amountStyle, QWidget* parent) 
 {
     setWindowTitle(QStringLiteral("大写格式"));
     auto* layout = new QVBoxLayout(this);
-    const QString asTemplate = QStringLiteral("按模版里的设置");
+    const QString asTemplate = QStringLiteral("按模板里的设置");
     m_date = addGroup(this, layout, QStringLiteral("日期大写格式"),
                       {{asTemplate, {}}, {QStringLiteral("3-9月前不加零"), {}}, {QStringLiteral("3-9月前加零"), {}}},
                       dateStyle);

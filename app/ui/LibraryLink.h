@@ -27,6 +27,6 @@ std::optional<TTemplateRef> FindTemplateById(TZqLibrary& library, const QString&
 // after its file; throws zq::Error.
 TTemplateRef ImportTemplate(TZqLibrary& library, const QString& file);
 
-// The docked "模版列表" panel; a double-click (or Enter) on a template calls onOpen with its id.
+// The docked "模板列表" panel; a double-click (or Enter) on a template calls onOpen with its id.
 TLibraryPanel* CreateLibraryPanel(TZqLibrary& library, TLibraryQuestions& ask, bool designRight,
                                   std::function<void(const QString& id)> onOpen, QWidget* parent);

@@ -12,6 +12,7 @@
 #include "base/Rounding.h"
 #include "bills/ui/SubTableDialog.h"
 #include "designer/ui/DesignerWindow.h"
+#include "library/SampleLibrary.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
 #include "library/ui/LibraryQuestions.h"
@@ -33,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -52,7 +54,7 @@ using namespace zq;
 namespace {
 
 const QString kOpenBillFirst = QStringLiteral(
-    "请在模版列表里打开您需要的票据模版再进行本操作！\r\n\r\n如果找不到模版列表，请点击工具条上的【模版列表】按钮！");
+    "请在模板列表里打开您需要的票据模板再进行本操作！\r\n\r\n如果找不到模板列表，请点击工具条上的【模板列表】按钮！");
 const QString kReady = QStringLiteral("就绪");
 
 } // namespace
@@ -90,14 +92,18 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     m_tabs->setTabsClosable(true);
     m_tabs->setDocumentMode(true);
     m_tabs->setElideMode(Qt::ElideRight);
-    connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int i) { CloseBill(i); });
+    connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int i) { AskCloseBill(i); });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { UpdateActions(); });
     setCentralWidget(m_tabs);
+    m_draftTimer = new QTimer(this);
+    m_draftTimer->setSingleShot(true);
+    m_draftTimer->setInterval(700); // a moment after the last key, not at every key
+    connect(m_draftTimer, &QTimer::timeout, this, [this] { WriteDrafts(); });
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
             [this](const QString& path) { TemplateFileChanged(path); });
 
-    m_dock = new QDockWidget(QStringLiteral("模版列表"), this);
+    m_dock = new QDockWidget(QStringLiteral("模板列表"), this);
     m_dock->setObjectName(QStringLiteral("TmplLst"));
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     m_dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
@@ -131,6 +137,8 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
         return TZqBPDesign(this, stream, sources, nullptr, StorageOptions, std::exchange(DesignSelection, {}));
     };
     resize(1100, 760);
+    // Where the clerk left it last time; a screen that is gone moves it back into view.
+    restoreGeometry(QByteArray::fromBase64(settings.get(settings::MainGeometry).toLatin1()));
     UpdateActions();
 }
 
@@ -160,14 +168,14 @@ void TfrmMain::BuildActions()
     })->setShortcut(QKeySequence::Print);
     make(MainAction::Reset, QStringLiteral("清空"), QStringLiteral("清除已输入内容"), [this] {
         if (NeedBill())
-            Guarded([this] { ResetBill(*ActiveBill()); });
+            Guarded([this] { AskResetBill(*ActiveBill()); });
     });
     make(MainAction::CloseBill, QStringLiteral("关闭"), QStringLiteral("关闭当前票据"), [this] {
         if (NeedBill())
-            CloseBill(m_tabs->currentIndex());
+            AskCloseBill(m_tabs->currentIndex());
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     make(
-        MainAction::ShowLibrary, QStringLiteral("模版列表"), QStringLiteral("打开模版列表"),
+        MainAction::ShowLibrary, QStringLiteral("模板列表"), QStringLiteral("打开模板列表"),
         [this](bool on) {
             m_dock->setVisible(on);
             Guarded([on] { Settings().set(settings::ShowTmplLst, on); });
@@ -376,6 +384,7 @@ void TfrmMain::FirstShow()
 {
     SysVars().append(QStringLiteral("%1=%2").arg(QStringLiteral("@当前用户姓名@"), UserName()));
     Guarded([this] { ApplyTheme(Settings().get(settings::Theme)); });
+    OfferLibraryFromTemplates();
     LoadLibrary();
 
     const Settings settings;
@@ -384,9 +393,10 @@ void TfrmMain::FirstShow()
     m_dock->setVisible(settings.get(settings::ShowTmplLst));
     resizeDocks({m_dock}, {qMax(80, settings.get(settings::ShowTmplLstWidth))}, Qt::Horizontal);
 
-    for (const QString& id : settings.recentTemplates())
-        if (QFileInfo::exists(m_dataFolder + u'/' + id + QStringLiteral(".tpl")))
-            OpenTemplateById(id);
+    if (!ReopenDrafts())
+        for (const QString& id : settings.recentTemplates())
+            if (QFileInfo::exists(m_dataFolder + u'/' + id + QStringLiteral(".tpl")))
+                OpenTemplateById(id);
     if (m_tabs->count() > 0)
         m_tabs->setCurrentIndex(0);
     ExitNeedsPassword = settings.get(settings::ExitCtrl);
@@ -395,6 +405,24 @@ void TfrmMain::FirstShow()
 }
 
 // ---------------------------------------------------------------- opening
+
+// Templates put into the data folder without a library file would leave the
+// list empty: they are offered once, and the answer is written either way.
+void TfrmMain::OfferLibraryFromTemplates()
+{
+    Guarded([this] {
+        const QStringList found = TemplatesWithoutLibrary(m_dataFolder);
+        if (found.isEmpty())
+            return;
+        const bool take = m_questions->AskYesNo(
+            QStringLiteral("数据文件夹中有 %1 个模板（%2），但还没有模板列表。\r\n是否用这些模板建立模板列表？")
+                .arg(found.size())
+                .arg(found.mid(0, 6).join(u'、') + (found.size() > 6 ? QStringLiteral("…") : QString())));
+        const QStringList listed = BuildLibraryFromTemplates(m_dataFolder, take);
+        if (take)
+            statusBar()->showMessage(QStringLiteral("模板列表已建立，共 %1 个模板。").arg(listed.size()), 10000);
+    });
+}
 
 // The single place the library panel is made.
 void TfrmMain::LoadLibrary()
@@ -466,9 +494,37 @@ void TfrmMain::CloseWithoutQuestions()
     close();
 }
 
+void TfrmMain::EndSession()
+{
+    m_draftTimer->stop();
+    if (!m_saved)
+        WriteDrafts();
+    m_noQuestions = true;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && ++m_endTries < 200) {
+        // A dialog's own loop returns first; whatever follows it may open
+        // another, so this repeats until none is left (a window that refuses
+        // to close for ten seconds is left to the system).
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(50, this, [this] { EndSession(); });
+        return;
+    }
+    CloseWithoutQuestions();
+}
+
 bool TfrmMain::AskToClose()
 {
-    if (!m_questions->AskYesNo(QStringLiteral("确实要退出本系统吗？")))
+    QStringList filled;
+    for (const auto& b : m_opened)
+        if (HoldsTypedWork(*b))
+            filled.append(QStringLiteral("“%1”").arg(b->Node.Name));
+    // Typed values are kept as drafts, so ending loses nothing; the question says so.
+    const QString kept =
+        filled.isEmpty() ? QString()
+                         : QStringLiteral("票据%1中填写的内容尚未打印，下次启动时会恢复。\r\n").arg(filled.join(u'、'));
+    if (!m_questions->AskYesNo(kept + QStringLiteral("确实要退出本系统吗？")))
         return false;
     if (!ExitNeedsPassword)
         return true;
@@ -510,6 +566,8 @@ void TfrmMain::SaveOnClose()
     if (m_saved)
         return;
     m_saved = true;
+    m_draftTimer->stop();
+    WriteDrafts();
     QStringList ids;
     for (const auto& b : m_opened)
         if (!b->Loose)
@@ -518,6 +576,7 @@ void TfrmMain::SaveOnClose()
         const Settings s;
         s.set(settings::BkClr, BillColor);
         s.setRecentTemplates(ids);
+        s.set(settings::MainGeometry, QString::fromLatin1(saveGeometry().toBase64()));
         if (!m_dock->isHidden())
             s.set(settings::ShowTmplLstWidth, m_dock->width());
     } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDockWidget;
@@ -21,12 +22,14 @@ class QMenu;
 class QUrl;
 class QLabel;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 class TMainQuestions;
 class TZqBPInput;
 class TZqCurrency;
 class TZqDataSources;
 class TZqItem;
+struct TZqNameValueLine;
 class TZqLibrary;
 class TZqWnd;
 class TLibraryQuestions;
@@ -42,6 +45,8 @@ struct TOpenedTmpl {
     QSet<QString> LoadedWithValue;         // items that had a value when a saved bill was loaded
     QHash<QString, QString> IssuedSerials; // serial numbers given out by the last reset
     bool Printed = false;                  // printed since the last reset
+    QStringList Baseline;                  // the values when opened, cleared or printed: typed work differs
+    std::optional<QStringList> AfterReset; // the values the last reset gave: equal, nothing was typed
 };
 
 class TfrmMain : public QMainWindow {
@@ -68,19 +73,41 @@ public:
     // A double-click in the library: the tab already showing it is activated
     // unless a template may be open several times.
     void OpenFromLibrary(const QString& id);
+    // "套打支票": the cheque's values in the tab already showing its template
+    // (unless a template may be open several times; typed values there are
+    // replaced only after a question), else in a new tab.
+    bool OpenChequeBill(const QString& id, const QList<TZqItemValue>& values);
     // A template file outside the library, in a tab; importing it is offered.
-    bool OpenTemplateFile(const QString& path);
+    bool OpenTemplateFile(const QString& path, bool offerImport = true);
+
+    // Values given from outside (the command line's --values): checked
+    // strictly, a name that matches nothing is an error naming the line.
+    void FillBill(TOpenedTmpl& bill, const std::vector<TZqNameValueLine>& lines);
 
     TOpenedTmpl* ActiveBill() const;
     const std::vector<std::unique_ptr<TOpenedTmpl>>& OpenedTmpls() const { return m_opened; }
     void ResetBill(TOpenedTmpl& bill);
     void CloseBill(int index);
+    // Whether the bill holds values typed since it was opened, cleared or printed.
+    static bool HoldsTypedWork(const TOpenedTmpl& bill);
+    // "关闭" and the tab's close button: a bill with typed work asks first.
+    bool AskCloseBill(int index);
+    // "清空": a bill with typed work asks first.
+    void AskResetBill(TOpenedTmpl& bill);
+    // The open bills and their typed values, written aside and renamed now
+    // (the timer writes them a moment after each change).
+    void WriteDrafts();
     // "打印" on the active bill.
     void PrintActive();
     // A later start handed over its command line.
     void Activate(const QStringList& args);
     // The session ends: close without the questions, settings written.
     void CloseWithoutQuestions();
+    // The system asks the program to stop (logout, shutdown), maybe while a
+    // dialog waits for an answer: the typed values are written at once, every
+    // dialog is cancelled as its own "取消" would, then the window closes
+    // without questions.
+    void EndSession();
 
     // Commands of the menus and the main toolbar (ViewCommands.cpp).
     void SetZoom(int percent);                             // every open tab
@@ -148,6 +175,11 @@ private:
     bool AskToClose();
     bool OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemValue>* values, const QStringList* lines);
     void LoadLibrary();
+    void OfferLibraryFromTemplates();
+    // The bills of the last session (with the values typed into them when it
+    // ended without printing them); false when there was no such file.
+    bool ReopenDrafts();
+    void ScheduleDrafts();
     void RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages);
     void ItemButton(TZqItem* item, int col, int row, QString& text);
     bool NeedBill();
@@ -166,6 +198,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QDockWidget* m_dock = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
+    QTimer* m_draftTimer = nullptr;
     QToolBar* m_mainBar = nullptr;
     QLabel* m_hint = nullptr;
     QLabel* m_userPanel = nullptr;
@@ -180,4 +213,5 @@ private:
     bool m_noQuestions = false;
     bool m_closeWhenIdle = false;
     bool m_saved = false;
+    int m_endTries = 0; // EndSession's rounds of cancelling dialogs
 };

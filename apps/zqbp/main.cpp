@@ -12,8 +12,10 @@
 #include "base/AtomicFile.h"
 #include "bills/ui/SubTableDialog.h"
 #include "designer/ui/DesignerWindow.h"
+#include "library/TemplateLibrary.h"
 #include "library/ui/LibraryQuestions.h"
 #include "model/DataSources.h"
+#include "model/NameValues.h"
 #include "platform/Fonts.h"
 #include "platform/SingleInstance.h"
 #include "store/DataFolder.h"
@@ -77,7 +79,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("填写并打印票据、支票等预印表单。"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE.tpl"), QStringLiteral("在标签页中打开的模板文件"),
+    parser.addPositionalArgument(QStringLiteral("FILE.tpl"),
+                                 QStringLiteral("在标签页中打开的模板文件，或模板列表中的模板（编号或“分组/名称”）"),
                                  QStringLiteral("[FILE.tpl...]"));
     const QCommandLineOption design(QStringLiteral("design"),
                                     QStringLiteral("在模板设计窗口中编辑模板文件，确认后写回"),
@@ -87,6 +90,10 @@ int main(int argc, char** argv)
         QStringLiteral("check-start"),
         QStringLiteral("启动到主窗口并载入模板库后报告并退出（状态 0）；需要回答的窗口视为失败（状态 1）"));
     parser.addOption(checkStart);
+    const QCommandLineOption values(QStringList{QStringLiteral("values")},
+                                    QStringLiteral("命令行上的票据打开时填入此文件中的内容（每行“名称=值”）"),
+                                    QStringLiteral("VALUES"));
+    parser.addOption(values);
     parser.process(app);
     const bool checking = parser.isSet(checkStart);
     // An error that ends the start: in a window, or on standard error while checking.
@@ -119,14 +126,14 @@ int main(int argc, char** argv)
     // A later start hands its files to the running copy; they open there.
     QStringList handOver{QApplication::applicationFilePath()};
     for (const QString& f : parser.positionalArguments())
-        handOver.append(QFileInfo(f).absoluteFilePath());
+        handOver.append(QFileInfo(TemplateFileOfArgument(f, zq::dataFolder())).absoluteFilePath());
 
     // The session may end at any moment: before the main window exists there
     // is nothing to keep; after, it closes in order and writes its settings.
     TfrmMain* window = nullptr;
     zq::onTerminationRequest([&window] {
         if (window)
-            window->CloseWithoutQuestions();
+            window->EndSession();
         else
             std::exit(0);
     });
@@ -170,10 +177,15 @@ int main(int argc, char** argv)
                     failCheck(modalText(modal));
                 if (!w.isVisible() || !w.FirstShowDone())
                     failCheck(QStringLiteral("主窗口没有显示。"));
-                printLine(stdout, QStringLiteral("zqbp: 主窗口已打开：%1，用户 %2，模板库 %3 个模板，%4 张票据")
-                                      .arg(w.windowTitle(), w.UserName())
-                                      .arg(w.LibraryTemplateCount())
-                                      .arg(w.OpenedTmpls().size()));
+                qsizetype filled = 0;
+                for (const auto& b : w.OpenedTmpls())
+                    filled += TfrmMain::HoldsTypedWork(*b) ? 1 : 0;
+                printLine(stdout,
+                          QStringLiteral("zqbp: 主窗口已打开：%1，用户 %2，模板库 %3 个模板，%4 张票据（%5 张已填写）")
+                              .arg(w.windowTitle(), w.UserName())
+                              .arg(w.LibraryTemplateCount())
+                              .arg(w.OpenedTmpls().size())
+                              .arg(filled));
                 w.CloseWithoutQuestions();
             });
         }
@@ -186,8 +198,27 @@ int main(int argc, char** argv)
             else
                 QMessageBox::warning(&w, QStringLiteral("提示"), pendingProblem);
         }
-        for (const QString& f : handOver.mid(1))
+        // The bills named on the command line, filled from --values when given.
+        std::vector<TZqNameValueLine> lines;
+        if (parser.isSet(values)) {
+            try {
+                lines = ReadNameValueFile(parser.value(values));
+            } catch (const std::exception& e) {
+                return startError(QString::fromUtf8(e.what()));
+            }
+        }
+        for (const QString& f : handOver.mid(1)) {
+            const size_t before = w.OpenedTmpls().size();
             w.OpenTemplateFile(f);
+            TOpenedTmpl* bill = w.ActiveBill();
+            if (lines.empty() || !bill || w.OpenedTmpls().size() == before)
+                continue;
+            try {
+                w.FillBill(*bill, lines);
+            } catch (const std::exception& e) {
+                return startError(QString::fromUtf8(e.what()));
+            }
+        }
         rc = QApplication::exec();
         window = nullptr;
     }

@@ -9,6 +9,7 @@
 #include "print/ui/PrintWindows.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -36,7 +37,7 @@ QString guideText()
         "\n"
         "3、Excel文件里每一行打印一张票据；\n"
         "\n"
-        "4、可以在Excle文件的第一列里插入“{BEGIN}”和“{END}”标记\n"
+        "4、可以在Excel文件的第一列里插入“{BEGIN}”和“{END}”标记\n"
         "控制打印的起始结束行，如果没有这样的标记，所有表行都打印。");
 }
 
@@ -127,7 +128,16 @@ bool TfrmBathPrt::OpenData(const QString& path)
     return true;
 }
 
-void TfrmBathPrt::BuildRules() { m_rules->SetRules(m_items, SheetPickList(m_sheet->ActiveSheet())); }
+void TfrmBathPrt::BuildRules()
+{
+    const QList<TRule> before = m_rules->Rules();
+    m_rules->SetRules(m_items, SheetPickList(m_sheet->ActiveSheet()));
+    QList<TRule> after = m_rules->Rules();
+    KeepConstantRules(before, after);
+    for (int r = 0; r < after.size(); ++r)
+        if (!after[r].Value.isEmpty())
+            m_rules->SetValue(r, after[r].Value);
+}
 
 void TfrmBathPrt::MatchHeadingsClick()
 {
@@ -161,6 +171,8 @@ void TfrmBathPrt::StartPrintClick()
     // A long run shows its progress and can be stopped; what is spooled by
     // then is finished, recorded and counted, nothing else.
     std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock;
+    clock.start();
     w.Session().OnPagePrinted = [&](int done, int total) {
         if (total < 2)
             return true;
@@ -172,6 +184,7 @@ void TfrmBathPrt::StartPrintClick()
             progress->setMinimumDuration(500);
         }
         progress->setValue(done);
+        progress->setLabelText(BatchProgressText(done, total, clock.elapsed()));
         return !progress->wasCanceled();
     };
     w.OnPrintFinish = [&](const QList<zqp::TZqPage>& printed) {

@@ -4,6 +4,7 @@
 #include "library/ui/LibraryQuestions.h"
 #include "view/ZqBPInput.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -99,7 +100,7 @@ void TfrmBillSaveAs::SaveClick()
         return;
     }
     m_modified = false;
-    m_ask.ShowInfo(QStringLiteral("已保存！"));
+    m_ask.ShowInfo(QStringLiteral("已保存到“%1”！").arg(QDir::toNativeSeparators(m_path)));
 }
 
 void TfrmBillSaveAs::reject()

@@ -297,6 +297,11 @@ TfrmChequeBook::TfrmChequeBook(Database& db, const QString& dataFolder, TOpenTem
     }
     cmbAccount->setCurrentIndex(-1);
     connect(cmbAccount, &QComboBox::activated, this, [this](int i) { ChooseAccount(i); });
+    // The account used last is shown again; a removed one leaves the choice open.
+    const qint64 last = Settings(settingsFileOf(dataFolder)).get(settings::ChequeAccount);
+    for (qsizetype i = 0; i < m_accounts.size(); ++i)
+        if (last > 0 && m_accounts[i].ID == last)
+            ChooseAccount(static_cast<int>(i));
     m_footer->setText(FooterText());
     m_rows->setText(RowCountText());
 }
@@ -351,6 +356,11 @@ void TfrmChequeBook::ChooseAccount(int index)
         cmbAccount->setCurrentIndex(index);
     if (index < 0 || index >= m_accounts.size())
         return;
+    try {
+        Settings(settingsFileOf(m_dataFolder)).set(settings::ChequeAccount, static_cast<int>(m_accounts[index].ID));
+    } catch (const Error&) {
+        // Remembering the choice is a convenience: a settings file that cannot be written changes nothing here.
+    }
     Load({}, QStringLiteral("建立支票列表失败！\r\n"));
     EnableCommands(true);
 }
@@ -461,7 +471,12 @@ void TfrmChequeBook::PrintCheque()
     if (row < 0)
         return;
     try {
-        if (zq::PrintCheque(m_model.Cheques()[row], m_dataFolder, m_ask.Today(), m_open))
+        const TCheque& cheque = m_model.Cheques()[row];
+        // "自动填写开户行账号": the cheque's account gives the bank and the number.
+        std::optional<TAccount> account;
+        if (Settings(settingsFileOf(m_dataFolder)).get(settings::AutoSetBankName))
+            account = GetAccount(m_db, cheque.AccountID);
+        if (zq::PrintCheque(cheque, m_dataFolder, m_ask.Today(), m_open, account ? &*account : nullptr))
             close();
     } catch (const Error& e) {
         m_ask.ShowWarning(e.message());

@@ -251,7 +251,7 @@ void TfrmTempDesign::BuildToolbars(QMainWindow* frame)
     exportButton->setText(QStringLiteral("导出"));
     exportButton->setPopupMode(QToolButton::InstantPopup);
     auto* exportMenu = new QMenu(exportButton);
-    connect(exportMenu->addAction(QStringLiteral("导出模版")), &QAction::triggered, this,
+    connect(exportMenu->addAction(QStringLiteral("导出模板")), &QAction::triggered, this,
             [this] { Guarded([this] { ExportTemplate(); }); });
     connect(exportMenu->addAction(QStringLiteral("保存为图片格式")), &QAction::triggered, this,
             [this] { Guarded([this] { SaveAsPicture(); }); });

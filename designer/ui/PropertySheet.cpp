@@ -1,6 +1,7 @@
 #include "designer/ui/PropertySheet.h"
 
 #include "base/Error.h"
+#include "base/UserFolders.h"
 #include "designer/ui/CellTypeDialog.h"
 #include "designer/ui/FontDialog.h"
 #include "designer/ui/GridToolbar.h"
@@ -155,7 +156,7 @@ std::optional<quint32> TInspDialogs::ChooseColor(quint32 start)
 
 QString TInspDialogs::OpenFile(const QString& filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
+    return QFileDialog::getOpenFileName(m_parent, QString(), zq::documentsFolder(), filter);
 }
 
 bool TInspDialogs::InputText(const QString& caption, const QString& prompt, QString& text)

@@ -3,6 +3,7 @@
 #include "designer/ui/FontDialog.h"
 
 #include "base/Clock.h"
+#include "base/UserFolders.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -40,14 +41,14 @@ TYesNoCancel TWidgetDesignerQuestions::AskYesNoCancel(const QString& caption, co
 
 std::optional<QString> TWidgetDesignerQuestions::OpenFileName(const QString& filter)
 {
-    const QString f = QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
+    const QString f = QFileDialog::getOpenFileName(m_parent, QString(), zq::documentsFolder(), filter);
     return f.isEmpty() ? std::nullopt : std::optional<QString>(f);
 }
 
 std::optional<QString> TWidgetDesignerQuestions::SaveFileName(const QString& filter, const QString& defaultName,
                                                               const QString& defaultSuffix)
 {
-    QFileDialog d(m_parent, QString(), defaultName, filter);
+    QFileDialog d(m_parent, QString(), zq::inDocuments(defaultName), filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(defaultSuffix);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())

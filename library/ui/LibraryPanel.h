@@ -1,5 +1,5 @@
 #pragma once
-// The "模版列表" panel the main window docks: the library tree with its
+// The "模板列表" panel the main window docks: the library tree with its
 // toolbar and the "管理模板分组" menu. Every command re-reads the tree when
 // another copy of the program changed it and refills the view afterwards.
 #include <QWidget>

@@ -1,5 +1,7 @@
 #include "LibraryQuestions.h"
 
+#include "base/UserFolders.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -34,7 +36,7 @@ bool TLibraryWidgetQuestions::InputText(const QString& caption, const QString& p
 
 QString TLibraryWidgetQuestions::OpenFileName(const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, caption, {}, filter);
+    return QFileDialog::getOpenFileName(m_parent, caption, zq::documentsFolder(), filter);
 }
 
 namespace {
@@ -42,7 +44,7 @@ namespace {
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& filter, const QString& defaultSuffix,
                     bool replaces)
 {
-    QFileDialog dlg(parent, caption, {}, filter);
+    QFileDialog dlg(parent, caption, zq::documentsFolder(), filter);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultSuffix);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !replaces);

@@ -1,6 +1,7 @@
 #include "PresetWindows.h"
 
 #include "base/Error.h"
+#include "base/UserFolders.h"
 #include "sheets/GridExport.h"
 #include "sheets/ui/GridExportDialog.h"
 #include "store/Settings.h"
@@ -62,7 +63,7 @@ std::optional<int> TWidgetPresetQuestions::ChooseItem(const QString& caption, co
 
 std::optional<QString> TWidgetPresetQuestions::PickPictureFile()
 {
-    const QString f = QFileDialog::getOpenFileName(m_parent, QStringLiteral("打开图片"), QString(),
+    const QString f = QFileDialog::getOpenFileName(m_parent, QStringLiteral("打开图片"), zq::documentsFolder(),
                                                    QStringLiteral("JPEG 图片 (*.jpg *.jpeg)"));
     return f.isEmpty() ? std::nullopt : std::optional(f);
 }
@@ -727,8 +728,8 @@ int UpdatePresetAfterPrint(QWidget* parent, Database& db, const TZqTemplate& t, 
 // ---------------------------------------------------------------- TfrmSelItemFromList
 
 TfrmSelItemFromList::TfrmSelItemFromList(QWidget* parent, const QString& dataFolder, const QString& templateId,
-                                         const QString& listName, TPresetQuestions& questions)
-    : QDialog(parent), m_lists(CandidateListFile(dataFolder, templateId), listName), m_ask(questions)
+                                         const QString& listName, TPresetQuestions& questions, const QStringList& fixed)
+    : QDialog(parent), m_lists(CandidateListFile(dataFolder, templateId), listName, fixed), m_ask(questions)
 {
     setWindowTitle(QStringLiteral("选择内容"));
     auto* root = new QVBoxLayout(this);
@@ -838,11 +839,11 @@ void TfrmSelItemFromList::done(int result)
 }
 
 std::optional<QString> SelectItemFromList(QWidget* parent, const QString& dataFolder, const QString& templateId,
-                                          const QString& listName)
+                                          const QString& listName, const QStringList& fixed)
 {
     TWidgetPresetQuestions ask(parent);
     try {
-        TfrmSelItemFromList w(parent, dataFolder, templateId, listName, ask);
+        TfrmSelItemFromList w(parent, dataFolder, templateId, listName, ask, fixed);
         if (w.exec() != QDialog::Accepted)
             return std::nullopt;
         return w.Selected();

@@ -150,7 +150,7 @@ class TfrmSelItemFromList : public QDialog {
 public:
     // Reads the ".ds" file; throws zq::Error when it is damaged.
     TfrmSelItemFromList(QWidget* parent, const QString& dataFolder, const QString& templateId, const QString& listName,
-                        TPresetQuestions& questions);
+                        TPresetQuestions& questions, const QStringList& fixed = {});
     // The chosen line after OK.
     QString Selected() const { return m_selected; }
     TCandidateLists& Lists() { return m_lists; }
@@ -176,10 +176,10 @@ private:
     QString m_selected;
 };
 
-// The candidate-list dialog for a combo box without a data source: the
-// chosen line, nothing when cancelled (or when the file is damaged, which is
-// shown).
+// The candidate-list dialog for a combo box without a data source, offering
+// the combo box's own choices (`fixed`) before the list's lines: the chosen
+// line, nothing when cancelled (or when the file is damaged, which is shown).
 std::optional<QString> SelectItemFromList(QWidget* parent, const QString& dataFolder, const QString& templateId,
-                                          const QString& listName);
+                                          const QString& listName, const QStringList& fixed = {});
 
 } // namespace zq

@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/NumberText.h"
+#include "base/UserFolders.h"
 #include "print/Calibration.h"
 #include "print/PrintSettings.h"
 #include "print/ZqPrinters.h"
@@ -263,7 +264,7 @@ TfrmPrtAdjWizard::TfrmPrtAdjWizard(const QString& iniFileName, const QString& pr
             try {
                 QString file;
                 if (m_printer == QString::fromUtf16(kPdfTarget))
-                    file = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("校准页.pdf"),
+                    file = QFileDialog::getSaveFileName(this, QString(), zq::inDocuments(QStringLiteral("校准页.pdf")),
                                                         QStringLiteral("PDF (*.pdf)"));
                 if (m_printer == QString::fromUtf16(kPdfTarget) && file.isEmpty())
                     return;

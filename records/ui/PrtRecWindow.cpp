@@ -86,7 +86,8 @@ TfrmPrtRecEx::TfrmPrtRecEx(QWidget* parent, Database& db, const TZqTemplate& tpl
     biQuery = bar->addAction(QStringLiteral("设置查找条件"), this, [this] { biQueryClick(); });
     bar->addSeparator();
     biDelete = bar->addAction(QStringLiteral("删除"), this, [this] { biDeleteClick(); });
-    biVoid = bar->addAction(QStringLiteral("作废"), this, [this] { biVoidClick(); });
+    biVoid = bar->addAction(QStringLiteral("作废"), this, [this] { biVoidClick(true); });
+    biUnvoid = bar->addAction(QStringLiteral("取消作废"), this, [this] { biVoidClick(false); });
     biExport = bar->addAction(QStringLiteral("导出"), this, [this] { biExportClick(); });
     bar->addSeparator();
     biReprint = bar->addAction(QStringLiteral("重新打印票据"), this, [this] { biReprintClick(); });
@@ -362,7 +363,7 @@ bool TfrmPrtRecEx::ShowingSheet() const { return m_pages->currentWidget() == grd
 void TfrmPrtRecEx::showSheet(bool on)
 {
     m_pages->setCurrentWidget(on ? grdSheet : m_pages->widget(0));
-    for (QAction* a : {biDelete, biVoid, biExport, biReprint})
+    for (QAction* a : {biDelete, biVoid, biUnvoid, biExport, biReprint})
         a->setEnabled(on);
 }
 
@@ -447,7 +448,7 @@ QList<qint64> TfrmPrtRecEx::selectedIds() const
     return ids;
 }
 
-void TfrmPrtRecEx::biVoidClick()
+void TfrmPrtRecEx::biVoidClick(bool voided)
 {
     if (!requireSheet())
         return;
@@ -457,9 +458,18 @@ void TfrmPrtRecEx::biVoidClick()
                                       : QStringLiteral("当前票据记录可能已经被删除！"));
         return;
     }
+    if (m_sheet->isVoided(id) == voided) {
+        m_questions->ShowInfo(voided ? QStringLiteral("当前票据记录已经作废。")
+                                     : QStringLiteral("当前票据记录没有作废。"));
+        return;
+    }
+    if (!m_questions->AskYesNo(
+            voided ? QStringLiteral("确实要作废当前票据记录（id %1）吗？\r\n作废后可以用“取消作废”恢复。").arg(id)
+                   : QStringLiteral("确实要取消作废当前票据记录（id %1）吗？").arg(id)))
+        return;
     try {
-        VoidRecord(m_db, id);
-        m_sheet->markVoided(id);
+        VoidRecord(m_db, id, voided);
+        m_sheet->markVoided(id, voided);
     } catch (const Error& e) {
         m_questions->ShowInfo(e.message());
     }

@@ -69,14 +69,15 @@ public:
     QProgressBar* pbProgress;
     // Worksheet and commands.
     QTableView* grdSheet;
-    QAction *biQuery, *biDelete, *biVoid, *biExport, *biReprint, *biClose;
+    QAction *biQuery, *biDelete, *biVoid, *biUnvoid, *biExport, *biReprint, *biClose;
 
     bool ShowingSheet() const;
     TRecordSheet* Sheet() const { return m_sheet.get(); }
 
     void btnApplyClick();
     void biQueryClick();
-    void biVoidClick();
+    // "作废" asks first; "取消作废" takes it back.
+    void biVoidClick(bool voided = true);
     void biDeleteClick();
     void biExportClick();
     void biReprintClick();

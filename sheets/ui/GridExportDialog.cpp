@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
+#include "base/UserFolders.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -135,8 +136,9 @@ TExportQuestions::Mode TWidgetExportQuestions::AskMode()
 QString TWidgetExportQuestions::AskSaveFile(const QString& proposed, const QStringList& filters, int& filter)
 {
     QString selected = filters.value(filter);
-    const QString path = QFileDialog::getSaveFileName(m_parent, QStringLiteral("导出"), proposed, filters.join(u";;"),
-                                                      &selected, QFileDialog::DontConfirmOverwrite);
+    const QString path = QFileDialog::getSaveFileName(m_parent, QStringLiteral("导出"), zq::inDocuments(proposed),
+                                                      filters.join(u";;"), &selected,
+                                                      QFileDialog::DontConfirmOverwrite);
     filter = static_cast<int>(filters.indexOf(selected));
     return path;
 }

@@ -3,6 +3,7 @@
 // the single running copy.
 #include "BillFixture.h"
 
+#include "app/BillDrafts.h"
 #include "app/BillLogic.h"
 #include "app/Branding.h"
 #include "app/MainActions.h"
@@ -12,6 +13,7 @@
 #include "base/Error.h"
 #include "base/IniFile.h"
 #include "model/ZqGrid.h"
+#include "model/ZqSmallInputs.h"
 #include "platform/SingleInstance.h"
 #include "records/PrintRecords.h"
 
@@ -98,6 +100,80 @@ TEST(InputRights, WhoMayFillInAnItem)
         item->Additional = QString::fromUtf8(c.additional);
         EXPECT_EQ(CanInputItem(*item, c.admin, c.saved, c.hadValue), c.can);
     }
+}
+
+// "必填" refuses the print while the item is empty, kind by kind; an item not
+// marked, or hidden (nobody could fill it), never does. (A serial number always
+// holds its number once the bill is reset.)
+TEST(RequiredItems, EmptyOnesAreNamedKindByKind)
+{
+    struct Case {
+        int kind;
+        const char* value;
+        bool empty;
+    };
+    const Case cases[] = {
+        {itEdit, "", true},
+        {itEdit, "  ", true},
+        {itEdit, "王芳", false},
+        {itCombobox, "", true},
+        {itCombobox, "货款", false},
+        {itDate, "", true},
+        {itDate, "2024-05-10", false},
+        {itCurrency, "", true},
+        {itCurrency, "12.5", false},
+        {itUpperCurrency, "", true},
+        {itUpperCurrency, "12", false},
+        {itCheck, "False", true},
+        {itCheck, "True", false},
+        {itPostalCode, "", true},
+        {itPostalCode, "310012", false},
+        {itPassword, "", true},
+        {itPassword, "123456", false},
+        {itBarcod, "", true},
+        {itBarcod, "6901234567892", false},
+
+        {itSNEdit, "7", false},
+    };
+    for (const Case& c : cases) {
+        TZqTemplate t;
+        t.TempWidth = 600;
+        t.TempHeight = 300;
+        TZqItem* required = addItem<TZqItem>(t, c.kind, QStringLiteral("必填项"), 20);
+        required->NotAllowEmpty = 1;
+        addItem<TZqItem>(t, itEdit, QStringLiteral("可空"), 60);
+        required->SetValueText(QString::fromUtf8(c.value));
+        const QStringList expected = c.empty ? QStringList{QStringLiteral("必填项")} : QStringList();
+        EXPECT_EQ(EmptyRequiredItems(t), expected) << ItemKindName(c.kind).toStdString() << " '" << c.value << "'";
+        required->Visible = 0;
+        EXPECT_TRUE(EmptyRequiredItems(t).isEmpty()) << ItemKindName(c.kind).toStdString();
+    }
+    EXPECT_EQ(str(EmptyRequiredMessage({QStringLiteral("收款人"), QStringLiteral("金额小写")})),
+              "以下必填项目还没有填写，不能打印：\r\n收款人、金额小写");
+    EXPECT_TRUE(EmptyRequiredMessage({}).isEmpty());
+}
+
+// The open bills written at a moment's notice and read back; a damaged file
+// is an error, never taken for "no bills".
+TEST(BillDrafts, RoundTripAndDamage)
+{
+    const QList<BillDraft> bills = {
+        {QStringLiteral("3F2A"),
+         {},
+         QStringLiteral("销售发票"),
+         {QStringLiteral("数量1=20"), QStringLiteral("备注=a=b")}},
+        {{}, QStringLiteral("/home/clerk/单据 一.tpl"), QStringLiteral("单据 一"), {}},
+    };
+    EXPECT_EQ(readBillDrafts(writeBillDrafts(bills)), bills);
+    EXPECT_TRUE(readBillDrafts(writeBillDrafts({})).isEmpty());
+    for (const char* damaged : {"", "{\"Bills\": [", "[]", "{\"Bills\": [{\"Name\": \"x\"}]}",
+                                "{\"Bills\": [{\"Id\": \"a\", \"File\": \"/b.tpl\"}]}"})
+        EXPECT_THROW(readBillDrafts(QByteArray(damaged)), Error) << damaged;
+    // One file per user, whatever the name holds.
+    EXPECT_NE(billDraftsFile(QStringLiteral("/d"), QStringLiteral("admin")),
+              billDraftsFile(QStringLiteral("/d"), QStringLiteral("王芳")));
+    EXPECT_TRUE(
+        billDraftsFile(QStringLiteral("/d"), QStringLiteral("../x/y")).startsWith(QStringLiteral("/d/OpenBills-")));
 }
 
 TEST(DatePick, StartAndResult)

@@ -26,6 +26,7 @@
 #include "library/ui/LibraryDialogs.h"
 #include "library/ui/LibraryPanel.h"
 #include "model/DataSources.h"
+#include "preset/ui/PresetWindows.h"
 #include "print/Calibration.h"
 #include "print/ZqPrinters.h"
 #include "print/ui/PrintWindows.h"
@@ -53,6 +54,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -580,7 +582,18 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
         << str(invoice->Input->Template().GetItemByName(u8("发票号码"))->DisplayText());
     printToPdf(clerk, dir.filePath(QStringLiteral("invoice.pdf")), nullptr);
     type(invoice, {u8("购货单位=宁波海曙办公用品商店"), u8("合计=86")});
+    // The buyer is new to the 客户 table the first run brought: adding it is offered, and declined.
+    QString offered;
+    modal.Expect([&](QWidget* m) {
+        auto* update = as<TfrmUpdateCustomData>(m);
+        if (!update)
+            return;
+        offered = update->memMessage->toPlainText();
+        update->reject();
+    });
     clerk.Action(MainAction::Print)->trigger();
+    EXPECT_TRUE(modal.Done());
+    EXPECT_TRUE(offered.contains(u8("宁波海曙办公用品商店"))) << str(offered);
     EXPECT_EQ(counter(invoiceId, "发票号码"), 1);
     clerk.Action(MainAction::Reset)->trigger();
     const QString secondNumber = valueOf(invoice, u8("发票号码"));
@@ -634,7 +647,8 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
         adminWindow.Action(MainAction::Design)->trigger();
         EXPECT_TRUE(qa.Told.isEmpty()) << str(qa.Told.join(u'|'));
         EXPECT_TRUE(dq.Told.isEmpty()) << str(dq.Told.join(u'|'));
-        EXPECT_TRUE(sources.isEmpty()) << str(sources.join(u'|')); // a fresh database has no preset tables
+        // The first run's only preset table: the sample customers.
+        EXPECT_EQ(sources, QStringList{u8("客户")}) << str(sources.join(u'|'));
         TZqTemplate saved;
         saved.LoadFromFile(folder + u'/' + invoiceId + QStringLiteral(".tpl"));
         ASSERT_NE(saved.GetItemByName(u8("数量合计")), nullptr);
@@ -723,7 +737,9 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
     clerk.Action(MainAction::SaveBill)->trigger();
     EXPECT_TRUE(modal.Done());
     EXPECT_EQ(LoadBillFile(billFile).size(), 2u) << str(modal.Unexpected.join(u'|')) << str(q.Told.join(u'|'));
-    clerk.Action(MainAction::Reset)->trigger();
+    clerk.Action(MainAction::Reset)->trigger(); // typed and not printed: asked first, answered yes
+    EXPECT_EQ(q.Told, QStringList{u8("确实要清空票据“商业销售统一发票”中填写的内容吗？")});
+    q.Told.clear();
     EXPECT_EQ(str(valueOf(invoice, u8("购货单位"))), "");
     EXPECT_FALSE(invoice->FromSavedBill);
     QStringList versions;

@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "app/ui/LoginWindow.h"
 #include "app/ui/MainWindow.h"
+#include "library/SampleLibrary.h"
 #include "platform/SingleInstance.h"
 #include "print/ZqPrinters.h"
 #include "records/PrintRecords.h"
@@ -20,6 +21,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
@@ -197,9 +202,73 @@ TEST(EndToEnd, CheckStartPassesOnlyWhenTheMainWindowOpensByItself)
     EXPECT_TRUE(QString::fromUtf8(check.p.readAllStandardError()).contains(QStringLiteral("运行中的程序")));
 }
 
+// The folder scripts/run.sh makes (zqbp-batch db init --samples) as a clerk
+// starts on it: the library holds the samples, the invoice computes its rows,
+// total and amount in words from the typed quantities and prices, and the
+// bill typed into comes back with its values after a SIGKILL.
+TEST(EndToEnd, TheRunScriptsFolderComputesAndKeepsTypedWorkThroughAKill)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + QStringLiteral("/Data");
+    QProcess init;
+    init.start(QStringLiteral(ZQBP_BATCH_EXE),
+               {QStringLiteral("db"), QStringLiteral("init"), QStringLiteral("--samples"), data});
+    ASSERT_TRUE(init.waitForFinished(30000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+
+    const QString rows = dir.path() + QStringLiteral("/rows.values");
+    {
+        QFile f(rows);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("购货单位=杭州西湖文具有限公司\n数量1=20\n单价1=128.5\n数量2=150\n单价2=2.8\n");
+    }
+    const auto draftValues = [&data]() {
+        QHash<QString, QString> values;
+        const QStringList files = QDir(data).entryList({QStringLiteral("OpenBills-*.json")});
+        if (files.size() != 1)
+            return values;
+        QFile f(data + u'/' + files[0]);
+        if (!f.open(QIODevice::ReadOnly))
+            return values;
+        const QJsonArray bills = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("Bills")).toArray();
+        for (const QJsonValue& b : bills)
+            for (const QJsonValue& line : b.toObject().value(QStringLiteral("Values")).toArray()) {
+                const QString l = line.toString();
+                values.insert(l.section(u'=', 0, 0), l.section(u'=', 1));
+            }
+        return values;
+    };
+    {
+        Program first(data, {QStringLiteral("--values"), rows, QStringLiteral("发票/商业销售统一发票")});
+        QElapsedTimer t;
+        t.start();
+        while (draftValues().isEmpty() && t.elapsed() < 20000)
+            QThread::msleep(100);
+        const QHash<QString, QString> v = draftValues();
+        ASSERT_FALSE(v.isEmpty()) << first.p.readAllStandardError().toStdString();
+        EXPECT_EQ(str(v.value(QStringLiteral("金额1"))), "2570");
+        EXPECT_EQ(str(v.value(QStringLiteral("金额2"))), "420");
+        EXPECT_EQ(str(v.value(QStringLiteral("合计"))), "2990");
+        EXPECT_EQ(str(v.value(QStringLiteral("合计大写"))), "2990");
+        ::kill(static_cast<pid_t>(first.p.processId()), SIGKILL);
+        ASSERT_TRUE(first.p.waitForFinished(10000));
+    }
+    // The next start has the invoice again, filled; ending writes back what it holds.
+    Program again(data, {QStringLiteral("--check-start")});
+    ASSERT_TRUE(again.p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(again.p.readAllStandardOutput());
+    EXPECT_EQ(again.p.exitCode(), 0) << out.toStdString() << again.p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("模板库 6 个模板，1 张票据（1 张已填写）"))) << out.toStdString();
+    const QHash<QString, QString> v = draftValues();
+    EXPECT_EQ(str(v.value(QStringLiteral("购货单位"))), "杭州西湖文具有限公司");
+    EXPECT_EQ(str(v.value(QStringLiteral("数量2"))), "150");
+    EXPECT_EQ(str(v.value(QStringLiteral("合计"))), "2990");
+}
+
 TEST_F(DataFolderTest, ABillFromTheLibraryIsFilledPrintedAndRecorded)
 {
     writeBill(file(QStringLiteral("收据.tpl")));
+    BuildLibraryFromTemplates(folder, true); // listed, as a library bill is
     const std::optional<LoggedInUser> user = StartSession([](Database& db, Settings& s) { return RunLogin(db, s); });
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->IsAdmin);

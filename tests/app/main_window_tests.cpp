@@ -4,6 +4,7 @@
 #include "BillFixture.h"
 #include "ScriptedQuestions.h"
 
+#include "app/BillDrafts.h"
 #include "app/BillLogic.h"
 #include "app/Login.h"
 #include "app/SerialCounters.h"
@@ -12,6 +13,7 @@
 #include "app/ui/PickDialogs.h"
 #include "base/AtomicFile.h"
 #include "base/IniFile.h"
+#include "library/SampleLibrary.h"
 #include "library/TemplateLibrary.h"
 #include "library/ui/LibraryPanel.h"
 #include "model/DataSources.h"
@@ -26,12 +28,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace zq;
 using namespace apptest;
@@ -47,6 +53,9 @@ protected:
         DataFolderTest::SetUp();
         for (const char* id : {"甲", "乙", "丙"})
             writeBill(tpl(QString::fromUtf8(id)));
+        // The templates lie in the folder without being listed: an empty
+        // library file, as after "no" to building one from them.
+        BuildLibraryFromTemplates(folder, false);
     }
     QString tpl(const QString& id) const { return file(id + QStringLiteral(".tpl")); }
     std::unique_ptr<TfrmMain> window(const QString& user = kAdmin, bool admin = true)
@@ -105,6 +114,137 @@ TEST_F(MainWindowTest, ReopensTheLastSessionAndWritesItBackOnClose)
     EXPECT_EQ(str(ini.readString(u"Interface", u"BkClr")), "clBackground");
 }
 
+// Templates put into a data folder by hand have no library file yet: the
+// first show offers once to list them; either answer is kept.
+TEST_F(MainWindowTest, TemplatesWithoutALibraryAreOfferedOnce)
+{
+    for (bool take : {true, false}) {
+        QFile::remove(file(QStringLiteral("Templates.dat")));
+        q.Told.clear();
+        q.YesNo = {take};
+        auto w = window();
+        ASSERT_EQ(q.Told.size(), 1u);
+        EXPECT_TRUE(q.Told[0].startsWith(QStringLiteral("数据文件夹中有 3 个模板（"))) << str(q.Told[0]);
+        EXPECT_TRUE(q.Told[0].contains(QStringLiteral("甲"))) << str(q.Told[0]);
+        EXPECT_EQ(w->LibraryTemplateCount(), take ? 3 : 0);
+        w.reset();
+        auto again = window();
+        EXPECT_EQ(q.Told.size(), 1u); // asked once
+        EXPECT_EQ(again->LibraryTemplateCount(), take ? 3 : 0);
+    }
+}
+
+// Typed values are never thrown away without a question, and a crash (the
+// window gone without closing) loses none of them.
+TEST_F(MainWindowTest, TypedWorkAsksBeforeItGoesAndComesBackAfterACrash)
+{
+    const QString drafts = billDraftsFile(folder, kAdmin);
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    w->OpenTemplateById(QStringLiteral("乙"));
+    // Untouched bills close without a word and leave no drafts.
+    w->WriteDrafts();
+    EXPECT_FALSE(QFileInfo::exists(drafts));
+    EXPECT_TRUE(w->AskCloseBill(1));
+    EXPECT_TRUE(q.Told.isEmpty());
+
+    TOpenedTmpl* bill = w->ActiveBill();
+    bill->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("加急"));
+    EXPECT_TRUE(TfrmMain::HoldsTypedWork(*bill));
+    q.YesNo = {false, false};
+    EXPECT_FALSE(w->AskCloseBill(0));
+    w->Action(MainAction::Reset)->trigger();
+    EXPECT_EQ(q.Told, (QStringList{QStringLiteral("票据“甲”中填写的内容尚未打印，关闭后将不再保留。\r\n确实要关闭吗？"),
+                                   QStringLiteral("确实要清空票据“甲”中填写的内容吗？")}));
+    EXPECT_EQ(str(value(w->ActiveBill(), "备注")), "加急");
+
+    // The timer writes a moment after the last change.
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(drafts) && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(QFileInfo::exists(drafts));
+    w.reset(); // as a kill: nothing written at the end
+    q.Told.clear();
+    auto after = window();
+    ASSERT_EQ(tabIds(*after), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(str(value(after->ActiveBill(), "备注")), "加急");
+    EXPECT_EQ(str(value(after->ActiveBill(), "单号")), "1");
+    EXPECT_TRUE(TfrmMain::HoldsTypedWork(*after->ActiveBill()));
+
+    // Ending says the values are kept; the next start brings them back again.
+    EXPECT_TRUE(after->close());
+    EXPECT_EQ(q.Told,
+              QStringList{QStringLiteral("票据“甲”中填写的内容尚未打印，下次启动时会恢复。\r\n确实要退出本系统吗？")});
+    after.reset();
+    auto third = window();
+    EXPECT_EQ(str(value(third->ActiveBill(), "备注")), "加急");
+
+    // Cleared: nothing left to keep, the drafts go.
+    q.YesNo = {true};
+    third->Action(MainAction::Reset)->trigger();
+    EXPECT_EQ(str(value(third->ActiveBill(), "备注")), "");
+    third->WriteDrafts();
+    EXPECT_FALSE(QFileInfo::exists(drafts));
+
+    // A damaged drafts file is said, and the last session's list reopens.
+    writeFileAtomic(drafts, "{\"Bills\": [");
+    Settings().setRecentTemplates({QStringLiteral("丙")});
+    q.Told.clear();
+    third.reset();
+    auto fourth = window();
+    EXPECT_EQ(tabIds(*fourth), QStringList{QStringLiteral("丙")});
+    ASSERT_EQ(q.Told.size(), 1u);
+    EXPECT_TRUE(q.Told[0].contains(QStringLiteral("上次填写的内容无法恢复"))) << str(q.Told[0]);
+}
+
+// A printed bill drops its draft; required items refuse the print naming
+// them; a bill nobody typed into asks first.
+TEST_F(MainWindowTest, RequiredItemsRefuseThePrintAndAnEmptyBillAsks)
+{
+    {
+        TZqTemplate t;
+        t.LoadFromFile(tpl(QStringLiteral("甲")));
+        t.GetItemByName(QStringLiteral("备注"))->NotAllowEmpty = 1;
+        t.GetItemByName(QStringLiteral("金额"))->NotAllowEmpty = 1;
+        t.SaveToFile(tpl(QStringLiteral("甲")));
+    }
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    w->Action(MainAction::Print)->trigger();
+    EXPECT_EQ(prints, 0);
+    EXPECT_EQ(q.Told, QStringList{QStringLiteral("以下必填项目还没有填写，不能打印：\r\n金额、备注")});
+    TZqTemplate& t = w->ActiveBill()->Input->Template();
+    t.GetItemByName(QStringLiteral("金额"))->SetValueText(QStringLiteral("12"));
+    t.GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("加急"));
+    w->WriteDrafts();
+    EXPECT_TRUE(QFileInfo::exists(billDraftsFile(folder, kAdmin)));
+    q.Told.clear();
+    w->Action(MainAction::Print)->trigger();
+    EXPECT_EQ(prints, 1);
+    EXPECT_TRUE(q.Told.isEmpty());
+    EXPECT_FALSE(TfrmMain::HoldsTypedWork(*w->ActiveBill()));
+    w->WriteDrafts();
+    EXPECT_FALSE(QFileInfo::exists(billDraftsFile(folder, kAdmin)));
+
+    w->OpenTemplateById(QStringLiteral("乙")); // marks nothing
+    q.YesNo = {false, true};
+    w->Action(MainAction::Print)->trigger();
+    EXPECT_EQ(prints, 1);
+    w->Action(MainAction::Print)->trigger();
+    EXPECT_EQ(prints, 2);
+    EXPECT_EQ(q.Told, (QStringList(2, QStringLiteral("票据“乙”还没有填写任何内容，确实要打印吗？"))));
+}
+
+TEST_F(MainWindowTest, TheWindowComesBackTheSizeItWasLeft)
+{
+    auto w = window();
+    w->resize(900, 640);
+    EXPECT_TRUE(w->close());
+    w.reset();
+    EXPECT_EQ(window()->size(), QSize(900, 640));
+}
+
 TEST_F(MainWindowTest, TheLibraryPanelRemembersWhetherItIsShown)
 {
     auto w = window();
@@ -155,7 +295,7 @@ TEST_F(MainWindowTest, CommandsWithoutABillSayHowToOpenOne)
     w->Action(MainAction::Reset)->trigger();
     w->Action(MainAction::Print)->trigger();
     ASSERT_EQ(q.Told.size(), 2);
-    EXPECT_TRUE(q.Told[0].startsWith(QStringLiteral("请在模版列表里打开您需要的票据模版再进行本操作！")));
+    EXPECT_TRUE(q.Told[0].startsWith(QStringLiteral("请在模板列表里打开您需要的票据模板再进行本操作！")));
     EXPECT_EQ(prints, 0);
     EXPECT_FALSE(w->Action(MainAction::CloseBill)->isEnabled());
     w->OpenTemplateById(QStringLiteral("甲"));
@@ -232,6 +372,8 @@ TEST_F(MainWindowTest, PrintingRecordsThePagesAndAdvancesTheCounter)
     TOpenedTmpl* first = w->OpenedTmpls()[0].get();
     EXPECT_EQ(str(value(first, "单号")), "1");
     EXPECT_EQ(str(value(second, "单号")), "1");
+    for (TOpenedTmpl* b : {first, second}) // filled in, so no bill prints empty
+        b->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("已付"));
 
     w->Tabs()->setCurrentIndex(0);
     w->Action(MainAction::Print)->trigger();
@@ -265,6 +407,7 @@ TEST_F(MainWindowTest, APrintCancelledBeforeItsFirstPageChangesNothing)
 {
     auto w = window();
     w->OpenTemplateById(QStringLiteral("甲"));
+    w->ActiveBill()->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("已付"));
     auto real = w->Print;
     w->Print = [](zqp::TZqBPPrtPara&, const std::function<void(const QList<zqp::TZqPage>&)>& done) {
         done({});
@@ -316,6 +459,28 @@ TEST_F(MainWindowTest, TheSessionEndClosesWithoutQuestions)
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(q.Told.isEmpty());
     EXPECT_EQ(Settings().recentTemplates(), QStringList{QStringLiteral("丙")});
+}
+
+// Logout or shutdown while a dialog waits for an answer: the dialog is
+// cancelled, the typed values and the settings are written, the window closes.
+TEST_F(MainWindowTest, TheSessionEndsFromAWaitingDialog)
+{
+    auto w = window();
+    w->OpenTemplateById(QStringLiteral("甲"));
+    w->ActiveBill()->Input->Template().GetItemByName(QStringLiteral("备注"))->SetValueText(QStringLiteral("加急"));
+    QTimer::singleShot(0, w.get(), [&w] { w->EndSession(); });
+    QDialog waiting(w.get());
+    EXPECT_EQ(waiting.exec(), QDialog::Rejected);
+    QElapsedTimer t;
+    t.start();
+    while (w->isVisible() && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(q.Told.isEmpty());
+    EXPECT_EQ(Settings().recentTemplates(), QStringList{QStringLiteral("甲")});
+    EXPECT_TRUE(readBillDrafts(readWholeFile(billDraftsFile(folder, kAdmin)))
+                    .value(0)
+                    .Values.contains(QStringLiteral("备注=加急")));
 }
 
 TEST_F(MainWindowTest, ALooseFileOpensInATabAndImportIsOffered)

@@ -79,6 +79,35 @@ TEST(BatchRules, RuleMeanings)
     EXPECT_EQ(page[1].DataType, 0);
 }
 
+// The progress line: the page under way, and the time left at the pace so far.
+TEST(BatchProgress, PageCountAndTimeLeft)
+{
+    const auto text = [](int done, int total, qint64 ms) { return BatchProgressText(done, total, ms).toStdString(); };
+    EXPECT_EQ(text(0, 40, 0), "正在打印第 1 张，共 40 张");
+    EXPECT_EQ(text(1, 40, 1500), "正在打印第 2 张，共 40 张，约剩 59 秒");         // 39 × 1.5 s = 58.5 s
+    EXPECT_EQ(text(10, 40, 25000), "正在打印第 11 张，共 40 张，约剩 1 分 15 秒"); // 30 × 2.5 s
+    EXPECT_EQ(text(40, 40, 90000), "正在打印第 40 张，共 40 张");
+}
+
+// A sheet opened anew keeps what was typed as constants; columns of the old sheet go.
+TEST(BatchRules, AnotherSheetKeepsTheConstants)
+{
+    const QList<TRule> before = {{QStringLiteral("开票人"), QStringLiteral("王芳")},
+                                 {QStringLiteral("金额"), QStringLiteral("03|金额")},
+                                 {QStringLiteral("备注"), QStringLiteral("12|月底结清")},
+                                 {QStringLiteral("付款方式"), QStringLiteral("转账")}};
+    QList<TRule> after = {{QStringLiteral("付款方式"), {}},
+                          {QStringLiteral("金额"), {}},
+                          {QStringLiteral("开票人"), {}},
+                          {QStringLiteral("备注"), {}}};
+    KeepConstantRules(before, after);
+    QStringList values;
+    for (const TRule& r : after)
+        values << r.Caption + u'=' + r.Value;
+    EXPECT_EQ(values, (QStringList{QStringLiteral("付款方式=转账"), QStringLiteral("金额="),
+                                   QStringLiteral("开票人=王芳"), QStringLiteral("备注=")}));
+}
+
 TEST(BatchRules, PickListAndMatchingHeadings)
 {
     TSheet sheet = sheetOf({{"收款人", "", " 金额 "}});

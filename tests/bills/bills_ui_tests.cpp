@@ -185,7 +185,7 @@ TEST_F(BillWindow, DeletingTouchesTheFileOnlyOnSave)
         w.reject();
     });
     EXPECT_FALSE(OpenBill(input, file, ask));
-    EXPECT_EQ(ask.log, QStringList{u8("info:已保存！")});
+    EXPECT_EQ(ask.log, QStringList{u8("info:已保存到“%1”！").arg(file)}) << "says where";
     const std::vector<TZqBillDoc> left = LoadBillFile(file);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(BillSaveTimeText(left[0].SaveTime), u8("2026-03-02 10:00:00"));

@@ -170,6 +170,37 @@ TEST_F(ChequeWindows, RegisterListsAddsFindsDeletesAndPrints)
     EXPECT_EQ(opened[1].second[3].Value, u"99999.00");
 }
 
+// The register opens on the account used last; with the setting on, 套打支票
+// puts that account's bank and number on the cheque.
+TEST_F(ChequeWindows, TheAccountUsedLastAndItsBankComeBack)
+{
+    TAccount second;
+    second.Name = u"工资户"_qs;
+    second.Bank = u"示例银行浦东支行"_qs;
+    second.BankAccount = u"11001020304050607080"_qs;
+    const qint64 secondId = AddAccount(*db, second);
+    AddCheques(*db, secondId, {u"GZ"_qs, u"0001"_qs, u"1"_qs, u"转账支票"_qs, u"T1"_qs});
+    QFile(dataFolder() + u"/T1.tpl"_qs).open(QIODevice::WriteOnly);
+    QList<TZqItemValue> values;
+    const auto open = [&](const QString&, const QList<TZqItemValue>& v) { return values = v, true; };
+    {
+        TfrmChequeBook w(*db, dataFolder(), open, &ask);
+        EXPECT_EQ(w.cmbAccount->currentIndex(), -1); // nothing chosen yet
+        w.ChooseAccount(1);
+    }
+    Settings(dataFolder() + u"/config.ini"_qs).set(settings::AutoSetBankName, true);
+    TfrmChequeBook w(*db, dataFolder(), open, &ask);
+    EXPECT_EQ(w.cmbAccount->currentText(), u"工资户");
+    EXPECT_TRUE(w.biPrint->isEnabled());
+    w.dbgCheque->setCurrentIndex(w.dbgCheque->model()->index(0, 0));
+    w.PrintCheque();
+    QStringList got;
+    for (const TZqItemValue& v : values)
+        got << v.Name + u'=' + v.Value;
+    EXPECT_TRUE(got.contains(u"付款行名称=示例银行浦东支行"_qs)) << got.join(u'|').toStdString();
+    EXPECT_TRUE(got.contains(u"出票人账号=11001020304050607080"_qs)) << got.join(u'|').toStdString();
+}
+
 TEST_F(ChequeWindows, AccountsAddDeleteAndKeepTheirOwnWidths)
 {
     const QString ini = dataFolder() + u"/config.ini"_qs;

@@ -245,6 +245,14 @@ TEST(ChequePrint, ValuesAndMissingTemplate)
                                 u"金额小写=1234.50|万"_qs, u"用途="_qs, u"支票号码=BA0099"_qs, u"密码=8350"_qs}));
     c.Date = QDate(2026, 1, 2);
     EXPECT_EQ(ChequePrintValues(c, QDate(2026, 12, 9)).front().Value, u"2026-01-02");
+    // "自动填写开户行账号": the account's bank and its number, a 20-digit one whole.
+    TAccount account;
+    account.Bank = u" 中国建设银行北京中关村支行 "_qs;
+    account.BankAccount = u"11001020304050607080"_qs;
+    const QList<TZqItemValue> withBank = ChequePrintValues(c, QDate(2026, 12, 9), &account);
+    ASSERT_EQ(withBank.size(), 9);
+    EXPECT_EQ(withBank[7].Name + u'=' + withBank[7].Value, u"付款行名称=中国建设银行北京中关村支行");
+    EXPECT_EQ(withBank[8].Name + u'=' + withBank[8].Value, u"出票人账号=11001020304050607080");
 
     QTemporaryDir dir;
     QString opened;

@@ -15,14 +15,16 @@ struct CheckRun {
     QString out, err;
 };
 
-CheckRun check(const QStringList& args)
+CheckRun batch(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(ZQBP_BATCH), QStringList{QStringLiteral("check")} + args);
+    p.start(QStringLiteral(ZQBP_BATCH), args);
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
+
+CheckRun check(const QStringList& args) { return batch(QStringList{QStringLiteral("check")} + args); }
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
 
@@ -82,4 +84,44 @@ TEST(CheckCli, ReportsEveryProblemOnItsOwnLine)
     r = check({good, QStringLiteral("--nope")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--nope")));
+}
+
+// The samples a first start brings pass the designer's check (the cheque the
+// cheque check too) and carry a day's work: what is typed computes the rest.
+TEST(CheckCli, TheSamplesPassTheCheckAndCompute)
+{
+    const QString samples = QStringLiteral(ZQBP_BUILD_SAMPLES "/");
+    for (const char* stem : {"cheque", "invoice", "detail-invoice", "receipt", "waybill", "label"}) {
+        const QString tpl = samples + QLatin1String(stem) + QStringLiteral(".tpl");
+        const CheckRun r = qstrcmp(stem, "cheque") == 0 ? check({tpl, QStringLiteral("--cheque")}) : check({tpl});
+        EXPECT_EQ(r.status, 0) << stem << ": " << r.out.toStdString() << r.err.toStdString();
+    }
+    QTemporaryDir dir;
+    const auto eval = [&](const char* stem, const char* values, bool display) {
+        const QString file = dir.filePath(QStringLiteral("v.values"));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(values);
+        f.close();
+        QStringList args{QStringLiteral("eval"), samples + QLatin1String(stem) + QStringLiteral(".tpl"),
+                         QStringLiteral("-v"), file};
+        if (display)
+            args << QStringLiteral("--display");
+        const CheckRun r = batch(args);
+        EXPECT_EQ(r.status, 0) << stem << ": " << r.err.toStdString();
+        return r.out.split(u'\n');
+    };
+    const QStringList invoice = eval("invoice", "数量1=20\n单价1=128.5\n数量2=150\n单价2=2.8\n", false);
+    for (const char* line : {"金额1=2570", "金额2=420", "合计=2990", "合计大写=2990"})
+        EXPECT_TRUE(invoice.contains(u8(line))) << line << "\n" << invoice.join(u'\n').toStdString();
+    const QStringList words = eval("invoice", "数量1=20\n单价1=128.5\n数量2=150\n单价2=2.8\n", true);
+    EXPECT_TRUE(words.join(u'\n').contains(u8("贰仟玖佰玖拾元"))) << words.join(u'\n').toStdString();
+    // Nothing typed: nothing computed shows, and no formula fails.
+    const QStringList empty = eval("invoice", "", true);
+    EXPECT_TRUE(empty.contains(u8("合计="))) << empty.join(u'\n').toStdString();
+    EXPECT_TRUE(empty.contains(u8("合计大写="))) << empty.join(u'\n').toStdString();
+    const QStringList receipt = eval("receipt", "金额=1234.5\n", true);
+    EXPECT_TRUE(receipt.join(u'\n').contains(u8("壹仟贰佰叁拾肆元伍角"))) << receipt.join(u'\n').toStdString();
+    const QStringList waybill = eval("waybill", "运单号=SD2026121400021\n", false);
+    EXPECT_TRUE(waybill.contains(u8("运单号竖=SD2026121400021"))) << waybill.join(u'\n').toStdString();
 }

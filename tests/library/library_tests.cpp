@@ -818,6 +818,33 @@ TEST_F(LibraryTest, TheFirstRunLibraryHoldsTheSamplesInGroups)
     EXPECT_TRUE(QFileInfo::exists(empty.LibraryPath()));
 }
 
+// Templates put into a folder without a library file: listed under one
+// group by their ids, the cheque recognised by the cheque check, a damaged
+// file left out; "no" writes the top node alone. Either way it is done once.
+TEST_F(LibraryTest, TemplatesWithoutALibraryFileAreListedOnRequest)
+{
+    for (bool take : {true, false}) {
+        QTemporaryDir dir;
+        QFile::copy(samplesDir() + u8("/cheque.tpl"), dir.filePath(u8("转账支票.tpl")));
+        QFile::copy(samplesDir() + u8("/invoice.tpl"), dir.filePath(u8("销售发票.tpl")));
+        zq::writeFileAtomic(dir.filePath(u8("坏的.tpl")), "not a template");
+        EXPECT_EQ(TemplatesWithoutLibrary(dir.path()), (QStringList{u8("坏的"), u8("转账支票"), u8("销售发票")}));
+        const QStringList listed = BuildLibraryFromTemplates(dir.path(), take);
+        EXPECT_EQ(listed.size(), take ? 2 : 0);
+        EXPECT_TRUE(TemplatesWithoutLibrary(dir.path()).isEmpty()) << "asked once";
+        TZqLibrary lib(dir.path());
+        lib.Load();
+        EXPECT_EQ(TemplatesInOrder(*lib.Root()).size(), take ? 2u : 0u);
+        if (!take)
+            continue;
+        const TZqNode* cheque = lib.FindByPath(u8("数据文件夹中的模板/转账支票"));
+        ASSERT_TRUE(cheque);
+        EXPECT_TRUE(cheque->IsChequeTemplate);
+        EXPECT_EQ(cheque->FileName, u8("转账支票"));
+        EXPECT_FALSE(lib.FindByPath(u8("数据文件夹中的模板/销售发票"))->IsChequeTemplate);
+    }
+}
+
 TEST_F(LibraryTest, OnlyTheFirstRunBringsTheSamples)
 {
     const QString data = file(u8("home/Data"));

@@ -133,6 +133,37 @@ TEST(CandidateLists, RoundTripAndFilter)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// A combo box's own choices are offered first, with the clerk's list after
+// them (a line both hold shows once), filtered alike; they are never written
+// into the list's file.
+TEST(CandidateLists, TheComboBoxChoicesComeFirst)
+{
+    QTemporaryDir dir;
+    const QString file = CandidateListFile(dir.path(), QStringLiteral("T1"));
+    const QStringList fixed = {s("货款"), s("服务费"), s("工资"), s("差旅费"), s("货款"), {}};
+    {
+        TCandidateLists none(file, s("默认"), fixed);
+        EXPECT_EQ(none.Shown(), (QStringList{s("货款"), s("服务费"), s("工资"), s("差旅费")}));
+        EXPECT_TRUE(none.Lines().isEmpty()) << "the editor edits the list only";
+        none.SaveLines({s("房租"), s("工资")});
+        EXPECT_TRUE(none.Close());
+    }
+    EXPECT_EQ(ReadCandidateLists(file).value(0).Lines, (QStringList{s("房租"), s("工资")}));
+    struct Case {
+        const char* filter;
+        QStringList shown;
+    } cases[] = {
+        {"", {s("货款"), s("服务费"), s("工资"), s("差旅费"), s("房租")}},
+        {"f", {s("服务费"), s("差旅费"), s("房租")}},
+        {"gz", {s("工资")}},
+    };
+    TCandidateLists lists(file, s("默认"), fixed);
+    for (const Case& c : cases) {
+        lists.SetFilter(s(c.filter));
+        EXPECT_EQ(lists.Shown(), c.shown) << c.filter;
+    }
+}
+
 TEST(CandidateLists, SavingAnEmptyListRemovesIt)
 {
     QTemporaryDir dir;

@@ -149,11 +149,29 @@ TEST_F(BrowserWindow, VoidDeleteAndReprintFromTheWorksheet)
     ASSERT_EQ(sheet->rowCount(), 5);
 
     selectRows({1});
+    questions.yes = false; // 作废 asks first
+    window->biVoidClick();
+    EXPECT_EQ(count("SELECT count(*) FROM PrtInfo WHERE Trash = 1"), 0);
+    questions.yes = true;
     window->biVoidClick();
     EXPECT_EQ(sheet->markOf(ids[1]), TRecordSheet::TMark::Voided);
     EXPECT_TRUE(sheet->data(sheet->index(1, 0), Qt::BackgroundRole).isValid());
     EXPECT_EQ(sheet->data(sheet->index(1, 3)).toString(), s("作废"));
     EXPECT_EQ(count("SELECT count(*) FROM PrtInfo WHERE Trash = 1"), 1);
+    window->biVoidClick(); // once is enough
+    // "取消作废" takes it back, and the record is as it was printed.
+    window->biVoidClick(false);
+    EXPECT_EQ(sheet->data(sheet->index(1, 3)).toString(), QString());
+    EXPECT_EQ(count("SELECT count(*) FROM PrtInfo WHERE Trash = 1"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM PrtInfo"), 5);
+    window->biVoidClick(false);
+    window->biVoidClick();
+    const QString voidQuestion = s("确实要作废当前票据记录（id %1）吗？\r\n作废后可以用“取消作废”恢复。").arg(ids[1]);
+    EXPECT_EQ(questions.said, QStringList({voidQuestion, voidQuestion, s("当前票据记录已经作废。"),
+                                           s("确实要取消作废当前票据记录（id %1）吗？").arg(ids[1]),
+                                           s("当前票据记录没有作废。"), voidQuestion}));
+    EXPECT_EQ(sheet->markOf(ids[1]), TRecordSheet::TMark::Voided);
+    questions.said.clear();
 
     selectRows({0, 2, 4});
     questions.yes = false;

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace zqv;
 
@@ -337,7 +338,11 @@ TEST_F(InputWidget, SmallPageCentredLargerZoomScrolls)
     EXPECT_EQ(w->Geometry().Y.scroll, 30);
     click({50, 20});
     EXPECT_EQ(editingName(), u8("收款人"));
-    EXPECT_EQ(w->EditorBox()->font().pointSize(), 30);
+    // The editor types in the item's own font at the page's scale, so the text keeps its size.
+    const auto* edit = static_cast<TZqEdit*>(item("收款人"));
+    const int height = std::abs(ItemFont(edit->FontName, edit->FontSize, edit->Bold, edit->Italic).height);
+    ASSERT_GT(height, 0);
+    EXPECT_EQ(w->EditorBox()->font().pixelSize(), height * 3);
 }
 
 TEST_F(InputWidget, PaintsEmptyAndFilled)
@@ -401,6 +406,37 @@ TEST_F(InputWidget, TabWalksTheEnterableCellsOfAGridAndComputesTheRow)
     key(Qt::Key_Escape);
     click({40 + 3 * 68 + 5, 60 + 20 + 5});
     EXPECT_FALSE(w->Editing());
+}
+
+// A value a formula sets is not typed over: Tab passes it by and a click
+// opens nothing, unless the item's additional data says "{可改写}".
+TEST_F(InputWidget, TabSkipsFormulaTargetsWhichTakeNoTyping)
+{
+    for (bool editable : {false, true}) {
+        TZqTemplate t;
+        t.TempWidth = 500;
+        t.TempHeight = 300;
+        add<TZqEdit>(t, itEdit, "数量", QRect(10, 10, 100, 24), 0)->OnlyDigit = 1;
+        add<TZqEdit>(t, itEdit, "单价", QRect(10, 40, 100, 24), 1)->OnlyDigit = 1;
+        auto* amount = add<TZqEdit>(t, itEdit, "金额", QRect(10, 70, 100, 24), 2);
+        amount->OnlyDigit = 1;
+        if (editable)
+            amount->Additional = u8("{可改写}");
+        add<TZqEdit>(t, itEdit, "备注", QRect(10, 100, 100, 24), 3);
+        t.AddFormula(u8("金额"), u8("数量*单价"));
+        load(t.SaveToStream());
+        click({50, 20});
+        type(w->EditorBox(), u8("3"));
+        key(Qt::Key_Tab);
+        type(w->EditorBox(), u8("2.5"));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(static_cast<TZqEdit*>(item("金额"))->Value, u8("7.5"));
+        EXPECT_EQ(editingName(), editable ? u8("金额") : u8("备注"));
+        key(Qt::Key_Escape);
+        click({50, 80});
+        EXPECT_EQ(w->Editing(), editable);
+        key(Qt::Key_Escape);
+    }
 }
 
 TEST_F(InputWidget, RowPanelInsertsAndDeletesDetailRows)
