@@ -4,6 +4,7 @@
 #include "DbServer.h"
 #include "Password.h"
 #include "Settings.h"
+#include "SqliteLocks.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
 #include "base/Gbk.h"
@@ -395,7 +396,7 @@ QString Condition::text() const { return m_lines.join(QStringLiteral("\nand\n"))
 
 // ---------------------------------------------------------------- Rows
 
-Rows::Rows(std::shared_ptr<QSqlQuery> query) : m_query(std::move(query))
+Rows::Rows(std::shared_ptr<QSqlQuery> query, QString source) : m_query(std::move(query)), m_source(std::move(source))
 {
     const QSqlRecord r = m_query->record();
     for (int i = 0; i < r.count(); ++i)
@@ -410,7 +411,18 @@ Rows::~Rows()
         m_query->finish();
 }
 
-bool Rows::next() { return m_query->next(); }
+bool Rows::next()
+{
+    if (m_query->next())
+        return true;
+    // The engine ends a read at a damaged page with an error, which the query
+    // reports as the end of its rows unless asked.
+    if (const QSqlError e = m_query->lastError(); e.isValid())
+        throw Error(
+            QStringLiteral("读取数据库“%1”时出错，结果不完整：%2")
+                .arg(QDir::toNativeSeparators(m_source), e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    return false;
+}
 
 QStringList Rows::names() const { return m_names; }
 
@@ -505,6 +517,7 @@ Database::Database(const QString& file, Access access) : m_file(QDir::cleanPath(
 {
     if (!QFileInfo(m_file).isFile())
         throw Error(QStringLiteral("找不到数据库文件“%1”").arg(QDir::toNativeSeparators(m_file)));
+    guardSqliteLocks();
     m_connectionName = QStringLiteral("zqbp-%1").arg(++g_connectionCounter);
     QString why;
     {
@@ -708,11 +721,11 @@ std::shared_ptr<QSqlQuery> Database::read(const QString& sql, const QVariantList
     return q;
 }
 
-Rows Database::query(const QString& sql, const QVariantList& values) { return Rows(read(sql, values)); }
+Rows Database::query(const QString& sql, const QVariantList& values) { return Rows(read(sql, values), m_file); }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
-    Rows r(read(sql, values));
+    Rows r(read(sql, values), m_file);
     return r.next() ? r.value(0) : QVariant();
 }
 

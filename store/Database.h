@@ -85,13 +85,16 @@ private:
 class Rows {
 public:
     // The statement may be one the database keeps prepared: its reading
-    // ends when the rows go.
-    explicit Rows(std::shared_ptr<QSqlQuery> query);
+    // ends when the rows go. source names the database in errors.
+    explicit Rows(std::shared_ptr<QSqlQuery> query, QString source = {});
     Rows(Rows&&) = default;
     Rows& operator=(Rows&&) = default;
     Rows(const Rows&) = delete;
     Rows& operator=(const Rows&) = delete;
     ~Rows();
+    // The next row; false at the end. A row that cannot be read (a damaged
+    // page, a lost server) throws zq::Error naming the database: a part of
+    // the rows must never pass for all of them.
     bool next();
     QStringList names() const;
     bool has(QStringView name) const;
@@ -118,6 +121,7 @@ private:
     int existing(QStringView name) const; // index(name); throws zq::Error for an unknown column
     std::shared_ptr<QSqlQuery> m_query;
     QStringList m_names;
+    QString m_source;
 };
 
 // Column name and value pairs, in order.

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -473,6 +475,46 @@ TEST_F(DbTest, CheckWorksOnReadOnlyMedia)
     EXPECT_EQ(check.checkIntegrity(), QStringList());
     EXPECT_EQ(check.checkSchema(), QStringList());
     EXPECT_EQ(QDir(m.path()).entryList(QDir::Files), QStringList{QStringLiteral("Data.db")});
+}
+
+// Code elsewhere in the process that opens and closes the database's files (a
+// file dialog sniffing their type) must leave the connection's locks in place:
+// otherwise a second process writing meanwhile deletes the write-ahead log this
+// one still writes into, and this one's later writes vanish.
+TEST_F(DbTest, ReadingTheFilesElsewhereInTheProcessLosesNoWrite)
+{
+    const QString account = QStringLiteral("Account"), name = QStringLiteral("账户名称");
+    auto add = [&](const char* who) { db->insert(account, {{name, QString::fromUtf8(who)}}); };
+    auto addFromOtherProcess = [&](const char* who) {
+        QProcess other;
+        other.start(QStringLiteral(ZQBP_DB_WRITER), {file(), QString::fromUtf8(who)});
+        ASSERT_TRUE(other.waitForFinished(30000));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    };
+    add("program 1");
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile f(file() + QLatin1String(suffix));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << suffix;
+        f.read(100);
+    }
+    // Each other process, the last to close as far as it can tell, folds the
+    // log into the file and deletes it; this one must see that and write on.
+    addFromOtherProcess("other 1");
+    add("program 2");
+    addFromOtherProcess("other 2");
+    add("program 3");
+    db.reset();
+
+    Database reopened(file());
+    QStringList names;
+    QSet<qint64> ids;
+    for (Rows r = reopened.query(QStringLiteral("SELECT ID, [账户名称] FROM Account ORDER BY ID")); r.next();) {
+        names.append(r.text(1));
+        ids.insert(r.integer(0));
+    }
+    EXPECT_EQ(names.join(u',').toStdString(), "program 1,other 1,program 2,other 2,program 3");
+    EXPECT_EQ(ids.size(), 5);
+    EXPECT_EQ(reopened.checkIntegrity(), QStringList());
 }
 
 TEST(DataFolder, FailedCreationNamesTheCauseAndLeavesNothing)
