@@ -258,6 +258,24 @@ QVariant boundValue(const QVariant& v)
     }
 }
 
+// The error of a statement. Damage to the file (or a file that cannot be
+// read) names the file and says what to do: the statement did not fail on
+// its own. A read that fails part-way names the database too: the rows so far
+// are not all of them.
+Error statementError(const QString& source, bool server, const QSqlError& e, bool partWay = false)
+{
+    const QString why = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    const int code = e.nativeErrorCode().toInt() & 0xff; // the engine's primary result code
+    constexpr int kIoErr = 10, kCorrupt = 11, kNotADb = 26;
+    if (!server && (code == kIoErr || code == kCorrupt || code == kNotADb))
+        return Error(QStringLiteral("读取数据库“%1”时出错，数据库可能已损坏：%2。请用“zqbp-batch db check”检查，"
+                                    "损坏时用备份恢复")
+                         .arg(QDir::toNativeSeparators(source), why));
+    if (partWay)
+        return Error(QStringLiteral("读取数据库“%1”时出错，结果不完整：%2").arg(QDir::toNativeSeparators(source), why));
+    return Error(QStringLiteral("数据库错误：%1").arg(why));
+}
+
 // ---------------------------------------------------------------- the shared connection
 
 std::unique_ptr<Database>& sharedConnection()
@@ -396,7 +414,8 @@ QString Condition::text() const { return m_lines.join(QStringLiteral("\nand\n"))
 
 // ---------------------------------------------------------------- Rows
 
-Rows::Rows(std::shared_ptr<QSqlQuery> query, QString source) : m_query(std::move(query)), m_source(std::move(source))
+Rows::Rows(std::shared_ptr<QSqlQuery> query, QString source, bool onServer)
+    : m_query(std::move(query)), m_source(std::move(source)), m_onServer(onServer)
 {
     const QSqlRecord r = m_query->record();
     for (int i = 0; i < r.count(); ++i)
@@ -418,9 +437,7 @@ bool Rows::next()
     // The engine ends a read at a damaged page with an error, which the query
     // reports as the end of its rows unless asked.
     if (const QSqlError e = m_query->lastError(); e.isValid())
-        throw Error(
-            QStringLiteral("读取数据库“%1”时出错，结果不完整：%2")
-                .arg(QDir::toNativeSeparators(m_source), e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+        throw statementError(m_source, m_onServer, e, true);
     return false;
 }
 
@@ -627,11 +644,8 @@ QSqlDatabase Database::connection() const { return QSqlDatabase::database(m_conn
 
 void Database::run(QSqlQuery& q, const QString&)
 {
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        const QString why = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        throw Error(QStringLiteral("数据库错误：%1").arg(why));
-    }
+    if (!q.exec())
+        throw statementError(m_file, m_server != nullptr, q.lastError());
 }
 
 QVariant Database::bound(const QVariant& value) const
@@ -665,10 +679,8 @@ QSqlQuery Database::execute(const QString& sql, const QVariantList& values)
     reopenWhenLost();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.exec(m_server ? server::statement(sql) : sql)) {
-        const QSqlError e = q.lastError();
-        throw Error(QStringLiteral("数据库错误：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
-    }
+    if (!q.exec(m_server ? server::statement(sql) : sql))
+        throw statementError(m_file, m_server != nullptr, q.lastError());
     return q;
 }
 
@@ -678,10 +690,8 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& values, bool
     if (!cached || !m_statements.contains(sql)) {
         QSqlQuery q(connection());
         q.setForwardOnly(true);
-        if (!q.prepare(m_server ? server::statement(sql) : sql)) {
-            const QSqlError e = q.lastError();
-            throw Error(QStringLiteral("数据库错误：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
-        }
+        if (!q.prepare(m_server ? server::statement(sql) : sql))
+            throw statementError(m_file, m_server != nullptr, q.lastError());
         if (!cached) {
             bind(q, values);
             return q;
@@ -721,11 +731,14 @@ std::shared_ptr<QSqlQuery> Database::read(const QString& sql, const QVariantList
     return q;
 }
 
-Rows Database::query(const QString& sql, const QVariantList& values) { return Rows(read(sql, values), m_file); }
+Rows Database::query(const QString& sql, const QVariantList& values)
+{
+    return Rows(read(sql, values), m_file, m_server != nullptr);
+}
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
-    Rows r(read(sql, values), m_file);
+    Rows r(read(sql, values), m_file, m_server != nullptr);
     return r.next() ? r.value(0) : QVariant();
 }
 

@@ -86,7 +86,7 @@ class Rows {
 public:
     // The statement may be one the database keeps prepared: its reading
     // ends when the rows go. source names the database in errors.
-    explicit Rows(std::shared_ptr<QSqlQuery> query, QString source = {});
+    explicit Rows(std::shared_ptr<QSqlQuery> query, QString source = {}, bool onServer = false);
     Rows(Rows&&) = default;
     Rows& operator=(Rows&&) = default;
     Rows(const Rows&) = delete;
@@ -122,6 +122,7 @@ private:
     std::shared_ptr<QSqlQuery> m_query;
     QStringList m_names;
     QString m_source;
+    bool m_onServer = false;
 };
 
 // Column name and value pairs, in order.

@@ -25,6 +25,10 @@ class QToolBar;
 class TMainQuestions;
 class TZqBPInput;
 class TZqCurrency;
+namespace zq {
+class TPendingPrint;
+struct TPrintRecordContext;
+} // namespace zq
 class TZqDataSources;
 class TZqItem;
 class TZqLibrary;
@@ -142,7 +146,10 @@ private:
     bool AskToClose();
     bool OpenBill(std::unique_ptr<TOpenedTmpl> bill, const QList<TZqItemValue>* values, const QStringList* lines);
     void LoadLibrary();
-    void RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages);
+    void RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages, zq::TPendingPrint* pending);
+    zq::TPrintRecordContext RecordContext(const TOpenedTmpl& bill) const;
+    // While a bill prints: keeps the run's record before its pages spool.
+    std::function<void(const QList<zqp::TZqPage>&)> m_onSpooling;
     void ItemButton(TZqItem* item, int col, int row, QString& text);
     bool NeedBill();
     void ToggleSetting(zq::MainAction a, const zq::BoolSetting& s);

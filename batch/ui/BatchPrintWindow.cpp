@@ -174,6 +174,7 @@ void TfrmBathPrt::StartPrintClick()
         progress->setValue(done);
         return !progress->wasCanceled();
     };
+    w.Session().OnSpooling = [&](const QList<zqp::TZqPage>& pages) { batch.Spooling(pages); };
     w.OnPrintFinish = [&](const QList<zqp::TZqPage>& printed) {
         const bool cancelled = progress && progress->wasCanceled();
         progress.reset();

@@ -462,6 +462,45 @@ TEST_F(DbTest, IntegrityCheckFindsOverwrittenPagesAndAShortFile)
     }
 }
 
+// A page the engine cannot read in the middle of a table ends a query with an
+// error naming the file, never with the rows before it passing for all of them.
+TEST_F(DbTest, ADamagedPageIsAReadErrorNotTheEndOfTheRows)
+{
+    db->transaction([&] {
+        for (int i = 0; i < 2000; ++i)
+            db->insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), i},
+                                                      {QStringLiteral("PartName"), QStringLiteral("p%1").arg(i)},
+                                                      {QStringLiteral("StringValue"), QString(200, u'x')}});
+    });
+    QList<qint64> leaves;
+    for (Rows r = db->query(QStringLiteral(
+             "SELECT pageno FROM dbstat WHERE name = 'PrtContent' AND pagetype = 'leaf' ORDER BY pageno"));
+         r.next();)
+        leaves.append(r.integer(0));
+    ASSERT_GT(leaves.size(), 10);
+    const qint64 pageSize = db->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    db.reset(); // the log folded into the file
+    QByteArray bytes = readWholeFile(file());
+    const qint64 damaged = leaves[leaves.size() / 2];
+    bytes.replace((damaged - 1) * pageSize, pageSize, QByteArray(pageSize, '\xff'));
+    writeFileAtomic(file(), bytes);
+
+    Database damagedDb(file());
+    // A listing, a count and an aggregate, each reading the table itself.
+    for (const char* sql : {"SELECT * FROM PrtContent", "SELECT count(*) FROM PrtContent WHERE DataType IS NULL",
+                            "SELECT max(SubTblName) FROM PrtContent"}) {
+        SCOPED_TRACE(sql);
+        try {
+            int rows = 0;
+            for (Rows r = damagedDb.query(QString::fromUtf8(sql)); r.next();)
+                ++rows;
+            ADD_FAILURE() << rows << " rows and no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(file()))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(DbTest, CheckWorksOnReadOnlyMedia)
 {
     TmpfsMount m(dir.filePath(QStringLiteral("media")), "4m");
