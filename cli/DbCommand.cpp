@@ -1,10 +1,12 @@
 // zqbp-batch db init [FOLDER] | db check [FOLDER]: makes a new data folder with
 // the empty database, or checks an existing one: first the file itself (the
-// engine's integrity check), then the schema. The check never writes, so it
-// also works on read-only media.
+// engine's integrity check) and the schema, both reported. The check writes
+// no data (closing it folds a log left behind into the file, as any last
+// connection does), and also works on read-only media.
 #include "Commands.h"
 
 #include "base/Error.h"
+#include "base/SysError.h"
 #include "store/DataFolder.h"
 #include "store/Database.h"
 
@@ -26,10 +28,21 @@ int runDb(const QStringList& args)
         out(QStringLiteral("created %1\n").arg(QDir::toNativeSeparators(file)));
         return 0;
     }
-    Database db(file, Database::Access::ReadOnly);
-    QStringList problems = db.checkIntegrity();
-    if (problems.isEmpty())
-        problems = db.checkSchema();
+    QStringList problems;
+    {
+        // On media that take writes the connection is an ordinary one, so that
+        // closing it removes the log and shared-memory files as any last
+        // connection does; a read-only one would leave them behind.
+        const bool writable = folderWriteProblem(folder).isEmpty();
+        Database db(file, writable ? Database::Access::ReadWrite : Database::Access::ReadOnly);
+        problems = db.checkIntegrity();
+        // The schema too: damage and a missing table are two things to mend.
+        try {
+            problems += db.checkSchema();
+        } catch (const Error& e) {
+            problems.append(QStringLiteral("无法检查数据库结构：%1").arg(e.message()));
+        }
+    }
     for (const QString& p : problems)
         err(p + u'\n');
     if (!problems.isEmpty())

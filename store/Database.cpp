@@ -12,13 +12,16 @@
 #include "base/Rounding.h"
 #include "base/SysError.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+#include <sqlite3.h>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -1067,6 +1070,42 @@ QStringList Database::checkIntegrity()
     return problems;
 }
 
+namespace {
+
+// Stops a statement once its time is up (the engine asks every few thousand steps).
+int stopWhenDue(void* deadline) { return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0; }
+
+} // namespace
+
+QStringList Database::quickCheck(int budgetMs)
+{
+    if (m_server)
+        return {};
+    const QVariant handle = connection().driver()->handle();
+    sqlite3* engine = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.data())
+                          : nullptr;
+    QDeadlineTimer deadline(budgetMs);
+    if (engine)
+        sqlite3_progress_handler(engine, 10000, &stopWhenDue, &deadline);
+    QStringList problems;
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    const bool ran = q.exec(QStringLiteral("PRAGMA quick_check(20)"));
+    while (ran && q.next())
+        if (const QString line = q.value(0).toString(); line != u"ok")
+            problems.append(QStringLiteral("数据库已损坏：%1").arg(line));
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (engine)
+        sqlite3_progress_handler(engine, 0, nullptr, nullptr);
+    constexpr int kInterrupted = 9;
+    if (e.isValid() && (e.nativeErrorCode().toInt() & 0xff) != kInterrupted && problems.isEmpty())
+        problems.append(
+            QStringLiteral("数据库已损坏：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    return problems;
+}
+
 QStringList Database::checkSchema()
 {
     QStringList problems;
@@ -1203,6 +1242,13 @@ Database& GetDataConnection()
         const std::optional<ServerAddress> server = configuredServer(Settings());
         auto opened = server ? std::make_unique<Database>(*server)
                              : std::make_unique<Database>(dataFile(QString::fromUtf16(kDatabaseFileName)));
+        // Nothing is written into a damaged file: each write would spread the
+        // damage or land beside rows that are lost. (A server checks its own.)
+        constexpr int kCheckBudgetMs = 2000;
+        if (const QStringList damage = opened->quickCheck(kCheckBudgetMs); !damage.isEmpty())
+            throw Error(QStringLiteral("数据库“%1”已损坏，程序不再向它写入：%2。请用“zqbp-batch db check”查看，"
+                                       "然后用备份替换这个文件（或请管理员修复）")
+                            .arg(QDir::toNativeSeparators(opened->fileName()), damage.join(QStringLiteral("；"))));
         QStringList problems = opened->checkSchema();
         if (problems.isEmpty()) {
             opened->addMissingTables();

@@ -184,6 +184,10 @@ public:
     // Damage the engine's own integrity check finds (overwritten pages, a
     // file cut short), one line each; empty when the file is sound.
     QStringList checkIntegrity();
+    // The engine's quick check (pages and their structure, not the indexes'
+    // contents) for at most budgetMs: what a start-up can afford. Damage found, one line each; empty when none was
+    // found in time.
+    QStringList quickCheck(int budgetMs);
 
     // Statements with bound values. QDate/QDateTime values are bound as day
     // counts, booleans as 0/1. Errors throw zq::Error with the engine's text.
