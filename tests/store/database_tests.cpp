@@ -600,6 +600,43 @@ TEST(Password, SaltedHashesVerifyTrimmedPasswords)
     EXPECT_TRUE(verifyPassword(QString(), QString()));
 }
 
+// A source file with a damaged page is refused before anything is copied,
+// also where the damage is in a part the copy never reads (an index).
+TEST_P(DbTest, CopyRefusesADamagedSourceAndCopiesNothing)
+{
+    if (!onServer())
+        GTEST_SKIP() << "copies into a server database";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("Data.db"));
+    ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), source));
+    qint64 page = 0, pageSize = 0;
+    {
+        Database from(source);
+        page = from.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_PrtContent_PartString'"))
+                   .toLongLong();
+        pageSize = from.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    ASSERT_GT(page, 1);
+    QByteArray bytes = readWholeFile(source);
+    bytes.replace((page - 1) * pageSize, pageSize, QByteArray(pageSize, '\x7f'));
+    writeFileAtomic(source, bytes);
+    const ServerAddress empty = testServer(QStringLiteral("zqt_%1_damaged").arg(QCoreApplication::applicationPid()));
+    Database(testServer(QStringLiteral("postgres"))).exec(QStringLiteral("CREATE DATABASE %1").arg(empty.Name));
+    {
+        Database from(source);
+        Database to(empty);
+        try {
+            copyToServer(from, to);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(s("已损坏")) && e.message().contains(QDir::toNativeSeparators(source)))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(to.isEmpty());
+    }
+    dropServerDatabase(empty);
+}
+
 // An office moves to the server: the data folder's users, accounts, cheques,
 // records and preset tables go over in one transaction, autonumbers keep
 // their values and continue after them, and text still compares without case.
