@@ -191,13 +191,20 @@ QString printingLockOf(const QString& file) { return file + QStringLiteral(".loc
 // than any run prints.
 constexpr int kPrintingStaleMs = 24 * 3600 * 1000;
 
-// A new file name in the pending folder, in the order prints happen.
-QString newPendingName(const QString& folder, const QString& suffix)
+// A new file name in the pending folder, in the order prints happen. The
+// print's key in it keeps apart the prints of copies (on other computers too)
+// that keep one in the same millisecond.
+QString newPendingName(const QString& folder, const QString& key, const QString& suffix)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString file;
-    for (int n = 0; file.isEmpty() || QFile::exists(file) || QFile::exists(file + kPrinting); ++n)
-        file = QStringLiteral("%1/%2-%3.json%4").arg(folder, stamp).arg(n, 3, 10, QLatin1Char('0')).arg(suffix);
+    for (int n = 0; file.isEmpty() || QFile::exists(file) || QFile::exists(file.chopped(suffix.size()))
+                    || QFile::exists(file.chopped(suffix.size()) + kPrinting);
+         ++n)
+        file = QStringLiteral("%1/%2-%3-%4.json%5")
+                   .arg(folder, stamp, QString(key).remove(u'-').left(12))
+                   .arg(n, 3, 10, QLatin1Char('0'))
+                   .arg(suffix);
     return file;
 }
 
@@ -302,7 +309,7 @@ void keepPending(const QString& dataFolder, const QString& key, const TPrintReco
 {
     const QString folder = pendingFolder(dataFolder);
     makePendingFolder(folder);
-    writeFileDurable(newPendingName(folder, {}),
+    writeFileDurable(newPendingName(folder, key, {}),
                      QJsonDocument(toJson(key, ctx, printTime, pages)).toJson(QJsonDocument::Indented));
 }
 
@@ -315,7 +322,7 @@ TPendingPrint::TPendingPrint(const QString& dataFolder, const TPrintRecordContex
     const QString folder = pendingFolder(dataFolder);
     try {
         makePendingFolder(folder);
-        const QString file = newPendingName(folder, kPrinting);
+        const QString file = newPendingName(folder, m_key, kPrinting);
         // Locked before the file appears, so no flush ever sees it unlocked.
         m_lock = std::make_unique<QLockFile>(printingLockOf(file));
         m_lock->setStaleLockTime(kPrintingStaleMs);
