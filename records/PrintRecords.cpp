@@ -328,7 +328,7 @@ TPendingPrint::TPendingPrint(const QString& dataFolder, const TPrintRecordContex
         m_lock->setStaleLockTime(kPrintingStaleMs);
         if (!m_lock->tryLock(0))
             throw Error(QStringLiteral("无法建立文件“%1”").arg(QDir::toNativeSeparators(printingLockOf(file))));
-        writeFileDurable(file, QJsonDocument(toJson(m_key, ctx, m_printTime, pages)).toJson(QJsonDocument::Indented));
+        writeFileDurable(file, QJsonDocument(toJson(m_key, ctx, m_printTime, pages)).toJson(QJsonDocument::Compact));
         m_file = file;
     } catch (const Error& e) {
         m_lock.reset();
