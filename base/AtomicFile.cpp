@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 
 namespace zq {
 namespace {
@@ -36,6 +39,20 @@ void writeFileAtomic(const QString& path, QByteArrayView data)
     }
     if (!f.commit())
         fail(f.errorString());
+}
+
+void writeFileDurable(const QString& path, QByteArrayView data)
+{
+    writeFileAtomic(path, data); // the file's bytes are synced before the rename
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int synced = fd < 0 ? -1 : ::fsync(fd);
+    const int code = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (synced != 0 && code != EINVAL && code != EROFS)
+        throw Error(
+            QStringLiteral("无法写入文件“%1”：%2").arg(path, writeFailureReason(folder, systemErrorText(code))));
 }
 
 QByteArray readWholeFile(const QString& path)

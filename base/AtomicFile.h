@@ -9,6 +9,9 @@ namespace zq {
 // either the old or the new content, never a half-written file.
 // Throws zq::Error naming the file when anything fails.
 void writeFileAtomic(const QString& path, QByteArrayView data);
+// writeFileAtomic, then the folder synced too: the new name itself survives
+// a crash or a power cut right after the call (records of paper already out).
+void writeFileDurable(const QString& path, QByteArrayView data);
 // Reads a whole file; throws zq::Error naming the file when it cannot.
 QByteArray readWholeFile(const QString& path);
 

@@ -1,6 +1,7 @@
 #include "BatchPrint.h"
 
 #include "base/Error.h"
+#include "library/TemplateLibrary.h"
 #include "model/NameValues.h"
 #include "model/ZqTemplate.h"
 #include "store/DataFolder.h"
@@ -121,12 +122,27 @@ QString BatchProgressText(int done, int total, qint64 elapsedMs)
     return text;
 }
 
+void TBatchPrint::Spooling(const QList<zqp::TZqPage>& pages)
+{
+    m_pending.reset();
+    if (m_numbering)
+        m_pending = std::make_unique<TPendingPrint>(m_dataFolder, m_ctx, pages);
+}
+
 TBatchPrint::TBatchPrint(const QString& dataFolder, const QString& templateId, const QString& userName,
                          const QDate& today)
     : m_dataFolder(dataFolder), m_today(today)
 {
     m_ctx.TemplateId = templateId;
     m_ctx.UserName = userName;
+    // Recorded as a single print of the template is: a cheque updates the
+    // register. A damaged library is named, never taken for one without cheques.
+    TZqLibrary library(dataFolder);
+    library.Load();
+    if (const TZqNode* n = library.FindById(templateId); n && n->IsTemplate()) {
+        m_ctx.TemplateName = n->Name;
+        m_ctx.IsChequeTemplate = n->IsChequeTemplate;
+    }
     const QDir folder(dataFolder);
     m_para.IniFileName = folder.filePath(QString::fromUtf16(kSettingsFileName));
     m_para.TemplateFileName = folder.filePath(templateId + QStringLiteral(".tpl"));
@@ -146,6 +162,7 @@ void TBatchPrint::BuildPages(Database& db, const TSheet& sheet, const QList<TRul
         throw Error(QStringLiteral("打开文件失败：\n%1").arg(e.message()));
     }
     PrepareBill(t, {});
+    const QList<TZqItemValue> blank = t.GetItemValues();
     m_numbering.emplace(&db, QDir(m_dataFolder).filePath(m_ctx.TemplateId + QStringLiteral(".ini")), m_today);
     // Every row is checked with the numbers the counters would give before a
     // number is taken, so a refused run uses none (without serial-number items
@@ -162,13 +179,17 @@ void TBatchPrint::BuildPages(Database& db, const TSheet& sheet, const QList<TRul
             try {
                 // The bill this page prints, checked now: a value an item refuses
                 // stops the run naming the row, before any paper.
+                t.SetItemValues(blank); // nothing of the row before stays
                 t.SetItemValues(page);
                 t.EvaluateAll();
                 QSet<QString> given;
                 for (const TZqItemValue& v : page)
                     given.insert(v.Name);
-                page.append(m_numbering->FinishPage(
-                    t, [&](const QString& name) { return given.contains(name); }, take));
+                m_numbering->FinishPage(
+                    t, [&](const QString& name) { return given.contains(name); }, take);
+                // The page as a single print takes it: every item's value with
+                // what its print record stores (formulas and numbers included).
+                page = t.GetItemValues();
             } catch (const Error& e) {
                 throw Error(QStringLiteral("第 %1 行：%2").arg(r + 1).arg(e.message()));
             }
@@ -183,7 +204,8 @@ void TBatchPrint::Finished(Database& db, const QList<zqp::TZqPage>& printed,
 {
     if (!m_numbering)
         return;
-    RecordPrintedPages(m_dataFolder, db, m_ctx, printed, note);
+    RecordPrintedPages(m_dataFolder, db, m_ctx, printed, note, m_pending.get());
+    m_pending.reset();
 }
 
 } // namespace zq

@@ -7,6 +7,7 @@
 #include "records/BillPages.h"
 #include "sheets/Sheet.h"
 
+#include <memory>
 #include <optional>
 
 class TZqTemplate;
@@ -56,17 +57,20 @@ void KeepConstantRules(const QList<TRule>& before, QList<TRule>& after);
 // their value. Returns how many rules it set.
 int MatchHeadings(QList<TRule>& rules, const TSheet& sheet);
 
-// The page of one row: a value record for every rule with a value, in rule
-// order, only its name and value set (no print-record content, no data type).
+// The values of one row: a value record for every rule with a value, in rule
+// order, only its name and value set. (TBatchPrint prints the whole bill these
+// values fill, with its print-record content.)
 zqp::TZqPage BatchPage(const TSheet& sheet, const QList<TRule>& rules, int row);
 
-// A batch run over a template of the data folder: the pages of the sheet's
-// rows, each numbered as a fresh bill is (see TPageNumbering), then, once
-// printed, one print record per page stamped with the user and this computer.
 // The progress line of a batch run: the page, the count and, once a page
 // has gone, the time left at the pace so far ("约 1 分 05 秒").
 QString BatchProgressText(int done, int total, qint64 elapsedMs);
 
+// A batch run over a template of the data folder: the pages of the sheet's
+// rows, each numbered as a fresh bill is (see TPageNumbering), then, once
+// printed, one print record per page stamped with the user and this computer,
+// holding the values a single print of the bill records; a cheque template's
+// pages update the register, each page its own cheque.
 class TBatchPrint {
 public:
     // templateId: the template's id in the data folder ("<id>.tpl", "<id>.sch", "<id>.ini").
@@ -82,6 +86,8 @@ public:
     // capital styles 0 (the bill's own).
     zqp::TZqBPPrtPara& Para() { return m_para; }
 
+    // OnSpooling: the run's record kept before its pages spool (TPendingPrint).
+    void Spooling(const QList<zqp::TZqPage>& pages);
     // OnPrintFinish: the counters of the pages printed and their records.
     // Raised twice (printed twice in the print window) records twice.
     void Finished(Database& db, const QList<zqp::TZqPage>& printed,
@@ -93,6 +99,7 @@ private:
     zqp::TZqBPPrtPara m_para;
     QDate m_today;
     std::optional<TPageNumbering> m_numbering;
+    std::unique_ptr<TPendingPrint> m_pending;
 };
 
 } // namespace zq

@@ -12,6 +12,8 @@
 #include "model/ZqSmallInputs.h"
 
 #include <QFileInfo>
+#include <QLockFile>
+#include <algorithm>
 
 namespace zq {
 
@@ -85,12 +87,47 @@ TZqBillDoc MakeBillDoc(const TZqTemplate& t, const QString& reserved)
     return {clock().now(), t.ItemValuesToText(), reserved, {}};
 }
 
+namespace {
+
+// The turn of one writer of a bill file; see SaveBill.
+class BillFileTurn {
+public:
+    explicit BillFileTurn(const QString& path) : m_lock(path + QStringLiteral(".lock"))
+    {
+        // A lock of another computer's writer is only known stale by its age.
+        constexpr int kStaleMs = 30 * 1000, kWaitMs = 20 * 1000;
+        m_lock.setStaleLockTime(kStaleMs);
+        if (!m_lock.tryLock(kWaitMs))
+            throw Error(m_lock.error() == QLockFile::LockFailedError
+                            ? QStringLiteral("票据文件“%1”正由另一个程序保存，请稍后再试").arg(path)
+                            : QStringLiteral("无法建立文件“%1.lock”，票据未保存").arg(path));
+    }
+
+private:
+    QLockFile m_lock;
+};
+
+} // namespace
+
 int SaveBill(const TZqTemplate& t, const QString& path, const QString& reserved)
 {
+    TZqBillDoc doc = MakeBillDoc(t, reserved);
+    const BillFileTurn turn(path);
     std::vector<TZqBillDoc> docs = LoadBillFile(path);
-    docs.push_back(MakeBillDoc(t, reserved));
+    docs.push_back(std::move(doc));
     SaveBillFile(path, docs);
     return static_cast<int>(docs.size());
+}
+
+std::vector<TZqBillDoc> RemoveBillDocs(const QString& path, const std::vector<TZqBillDoc>& removed)
+{
+    const BillFileTurn turn(path);
+    std::vector<TZqBillDoc> docs = LoadBillFile(path);
+    for (const TZqBillDoc& r : removed)
+        if (const auto it = std::find(docs.begin(), docs.end(), r); it != docs.end())
+            docs.erase(it);
+    SaveBillFile(path, docs);
+    return docs;
 }
 
 QList<TZqItemValue> DecodeBillValues(const TZqBillDoc& doc)

@@ -49,8 +49,17 @@ QString BillSaveTimeText(double saveTime);
 TZqBillDoc MakeBillDoc(const TZqTemplate& t, const QString& reserved = {});
 // SaveBill: the file's versions read completely first (a damaged file is
 // refused and left as it is), the new version appended, the file rewritten.
-// Returns the new number of versions.
+// Returns the new number of versions. Writers of one bill file (windows,
+// zqbp-batch, other computers on a shared folder) take turns through a lock
+// file beside it ("<file>.lock"), which a writer that died leaves to the next
+// at once (it names its process), and each reads the file anew under it: no
+// version another writer saved meanwhile is lost. Throws zq::Error when the
+// lock stays taken longer than a save lasts.
 int SaveBill(const TZqTemplate& t, const QString& path, const QString& reserved = {});
+// Removes these versions (each its first equal one) from the file as it is
+// now, under the same lock: versions saved since the list was read stay.
+// Returns the remaining versions.
+std::vector<TZqBillDoc> RemoveBillDocs(const QString& path, const std::vector<TZqBillDoc>& removed);
 
 // The value records of a version; throws zq::Error saying what is wrong when
 // the Base64 text or the records are damaged.

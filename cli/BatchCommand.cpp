@@ -115,6 +115,7 @@ int runBatch(const QStringList& args)
     zqp::TZqPrintSession session(para);
     session.Prepare();
     choosePrinter(para, a.printer, a.output);
+    session.OnSpooling = [&](const QList<zqp::TZqPage>& pages) { batch.Spooling(pages); };
     session.OnPrintFinish = [&](const QList<zqp::TZqPage>& printed) {
         batch.Finished(db, printed, [](const QString& note) { err(QStringLiteral("提示：%1\n").arg(note)); });
     };

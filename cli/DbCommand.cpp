@@ -1,11 +1,13 @@
 // zqbp-batch db init [--samples] [FOLDER] | db check [FOLDER]: makes a new data
 // folder with the empty database (with --samples also the sample library, as the
-// program's first run has it), or checks an existing one: first the file itself (the
-// engine's integrity check), then the schema. The check never writes, so it
-// also works on read-only media.
+// program's first run has it), or checks an existing one: first the file itself
+// (the engine's integrity check) and the schema, both reported. The check writes
+// no data (closing it folds a log left behind into the file, as any last
+// connection does), and also works on read-only media.
 #include "Commands.h"
 
 #include "base/Error.h"
+#include "base/SysError.h"
 #include "library/SampleLibrary.h"
 #include "preset/SamplePresets.h"
 #include "store/DataFolder.h"
@@ -43,10 +45,21 @@ int runDb(const QStringList& given)
         }
         return 0;
     }
-    Database db(file, Database::Access::ReadOnly);
-    QStringList problems = db.checkIntegrity();
-    if (problems.isEmpty())
-        problems = db.checkSchema();
+    QStringList problems;
+    {
+        // On media that take writes the connection is an ordinary one, so that
+        // closing it removes the log and shared-memory files as any last
+        // connection does; a read-only one would leave them behind.
+        const bool writable = folderWriteProblem(folder).isEmpty();
+        Database db(file, writable ? Database::Access::ReadWrite : Database::Access::ReadOnly);
+        problems = db.checkIntegrity();
+        // The schema too: damage and a missing table are two things to mend.
+        try {
+            problems += db.checkSchema();
+        } catch (const Error& e) {
+            problems.append(QStringLiteral("无法检查数据库结构：%1").arg(e.message()));
+        }
+    }
     for (const QString& p : problems)
         err(p + u'\n');
     if (!problems.isEmpty())

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 using namespace zq;
 
@@ -223,11 +224,15 @@ int runPrint(const QStringList& args)
             throw Error(problem);
         pages(true);
     }
+    std::optional<TPendingPrint> pending;
+    if (db)
+        session.OnSpooling = [&](const QList<zqp::TZqPage>& pages) { pending.emplace(dataFolder(), record, pages); };
     session.Print();
     out(QStringLiteral("已打印 %1 页 × %2 份到 %3\n").arg(para.Pages.size()).arg(copies).arg(para.PrinterName));
     if (db) {
-        RecordPrintedPages(dataFolder(), *db, record, para.Pages,
-                           [](const QString& note) { err(QStringLiteral("提示：%1\n").arg(note)); });
+        RecordPrintedPages(
+            dataFolder(), *db, record, para.Pages,
+            [](const QString& note) { err(QStringLiteral("提示：%1\n").arg(note)); }, pending ? &*pending : nullptr);
         // The pages are out: their new bound values go into the preset data
         // when the setting says so (nobody is there to be asked).
         int added = 0;

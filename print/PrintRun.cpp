@@ -259,6 +259,8 @@ void TZqPrintSession::Print()
     const Job job = PlanJob();
     m_printedPages = 0;
     m_result = TZqPrintResult();
+    if (OnSpooling)
+        OnSpooling(m_para.Pages);
     try {
         PrintJob(job);
     } catch (...) {

@@ -111,6 +111,11 @@ public:
     // OnPrintFinish is not raised, the PDF target's file is not written.
     void Print();
 
+    // Called once the run passed every check, just before the first page goes
+    // to the spooler, with every page of the run: the place to keep its record
+    // where a crash cannot lose it. An error thrown here stops the run with
+    // nothing printed.
+    std::function<void(const QList<TZqPage>&)> OnSpooling;
     std::function<void(const QList<TZqPage>&)> OnPrintFinish;
     // Called after each page is spooled with the pages spooled so far and in
     // all (copies counted); returning false stops the run there. The pages

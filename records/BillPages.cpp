@@ -40,12 +40,13 @@ QList<TZqItemValue> TPageNumbering::FinishPage(TZqTemplate& t, const std::functi
 }
 
 void RecordPrintedPages(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
-                        const QList<zqp::TZqPage>& printed, const std::function<void(const QString&)>& note)
+                        const QList<zqp::TZqPage>& printed, const std::function<void(const QString&)>& note,
+                        TPendingPrint* pending)
 {
     if (printed.isEmpty())
         return;
     // Pages an earlier failure kept go first, so the records stay in print order.
-    if (const QString earlier = SavePrintRecords(dataFolder, db, ctx, printed); !earlier.isEmpty() && note)
+    if (const QString earlier = SavePrintRecords(dataFolder, db, ctx, printed, pending); !earlier.isEmpty() && note)
         note(earlier.simplified());
 }
 

@@ -39,7 +39,9 @@ private:
 // What a printed run of a library template leaves: the records an earlier
 // failure kept (a failure to write those is passed to `note`, not thrown: the
 // new pages still go in), then one record per printed page.
+// `pending`: the run's record kept before spooling (see TPendingPrint).
 void RecordPrintedPages(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
-                        const QList<zqp::TZqPage>& printed, const std::function<void(const QString&)>& note);
+                        const QList<zqp::TZqPage>& printed, const std::function<void(const QString&)>& note,
+                        TPendingPrint* pending = nullptr);
 
 } // namespace zq

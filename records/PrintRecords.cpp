@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSysInfo>
 #include <QUuid>
 #include <optional>
@@ -160,12 +161,15 @@ Written writePrint(Database& db, const QString& key, const TPrintRecordContext& 
             return;
         }
         writeRecords(db, ctx, printTime, pages);
-        if (ctx.IsChequeTemplate) {
-            const ChequeUpdate u = chequeUpdateOf(db, ctx.TemplateId, pages);
-            problem = u.problem;
-            if (problem.isEmpty())
-                applyChequeUpdate(db, u);
-        }
+        // Every page is a cheque of its own (a batch run prints many).
+        if (ctx.IsChequeTemplate)
+            for (const zqp::TZqPage& page : pages) {
+                const ChequeUpdate u = chequeUpdateOf(db, ctx.TemplateId, {page});
+                if (u.problem.isEmpty())
+                    applyChequeUpdate(db, u);
+                else
+                    problem += (problem.isEmpty() ? QString() : QStringLiteral("\n")) + u.problem;
+            }
     });
     return w;
 }
@@ -178,6 +182,36 @@ QString newPrintKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces
 QString pendingFolder(const QString& dataFolder)
 {
     return dataFolder + u'/' + QString::fromUtf16(kPendingRecordsFolderName);
+}
+
+// A run's record while its pages print, and the lock file its process holds.
+const QString kPrinting = QStringLiteral(".printing");
+QString printingLockOf(const QString& file) { return file + QStringLiteral(".lock"); }
+// A lock of another computer's copy is only known stale by its age: longer
+// than any run prints.
+constexpr int kPrintingStaleMs = 24 * 3600 * 1000;
+
+// A new file name in the pending folder, in the order prints happen. The
+// print's key in it keeps apart the prints of copies (on other computers too)
+// that keep one in the same millisecond.
+QString newPendingName(const QString& folder, const QString& key, const QString& suffix)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString file;
+    for (int n = 0; file.isEmpty() || QFile::exists(file) || QFile::exists(file.chopped(suffix.size()))
+                    || QFile::exists(file.chopped(suffix.size()) + kPrinting);
+         ++n)
+        file = QStringLiteral("%1/%2-%3-%4.json%5")
+                   .arg(folder, stamp, QString(key).remove(u'-').left(12))
+                   .arg(n, 3, 10, QLatin1Char('0'))
+                   .arg(suffix);
+    return file;
+}
+
+void makePendingFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
 }
 
 QJsonObject toJson(const QString& key, const TPrintRecordContext& ctx, double printTime,
@@ -274,16 +308,50 @@ void keepPending(const QString& dataFolder, const QString& key, const TPrintReco
                  const QList<zqp::TZqPage>& pages)
 {
     const QString folder = pendingFolder(dataFolder);
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("无法创建文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    QString file;
-    for (int n = 0; file.isEmpty() || QFile::exists(file); ++n)
-        file = QStringLiteral("%1/%2-%3.json").arg(folder, stamp).arg(n, 3, 10, QLatin1Char('0'));
-    writeFileAtomic(file, QJsonDocument(toJson(key, ctx, printTime, pages)).toJson(QJsonDocument::Indented));
+    makePendingFolder(folder);
+    writeFileDurable(newPendingName(folder, key, {}),
+                     QJsonDocument(toJson(key, ctx, printTime, pages)).toJson(QJsonDocument::Indented));
 }
 
 } // namespace
+
+TPendingPrint::TPendingPrint(const QString& dataFolder, const TPrintRecordContext& ctx,
+                             const QList<zqp::TZqPage>& pages)
+    : m_key(newPrintKey()), m_printTime(printTimeNow())
+{
+    const QString folder = pendingFolder(dataFolder);
+    try {
+        makePendingFolder(folder);
+        const QString file = newPendingName(folder, m_key, kPrinting);
+        // Locked before the file appears, so no flush ever sees it unlocked.
+        m_lock = std::make_unique<QLockFile>(printingLockOf(file));
+        m_lock->setStaleLockTime(kPrintingStaleMs);
+        if (!m_lock->tryLock(0))
+            throw Error(QStringLiteral("无法建立文件“%1”").arg(QDir::toNativeSeparators(printingLockOf(file))));
+        writeFileDurable(file, QJsonDocument(toJson(m_key, ctx, m_printTime, pages)).toJson(QJsonDocument::Compact));
+        m_file = file;
+    } catch (const Error& e) {
+        m_lock.reset();
+        throw Error(QStringLiteral("打印记录无法预先暂存到“%1”，未打印：%2")
+                        .arg(QDir::toNativeSeparators(folder), e.message()));
+    }
+}
+
+TPendingPrint::~TPendingPrint() { Remove(); }
+
+void TPendingPrint::Keep()
+{
+    m_file.clear();
+    m_lock.reset();
+}
+
+void TPendingPrint::Remove()
+{
+    if (!m_file.isEmpty())
+        QFile::remove(m_file);
+    m_file.clear();
+    m_lock.reset(); // unlocks, removing the lock file
+}
 
 QString ComputerName() { return QSysInfo::machineHostName(); }
 
@@ -313,10 +381,10 @@ TRecordValue PrintRecordValue(const TZqItemValue& v)
 }
 
 QString SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
-                         const QList<zqp::TZqPage>& pages)
+                         const QList<zqp::TZqPage>& pages, TPendingPrint* pending)
 {
-    const double printTime = printTimeNow();
-    const QString key = newPrintKey();
+    const double printTime = pending ? pending->PrintTime() : printTimeNow();
+    const QString key = pending ? pending->Key() : newPrintKey();
     // Pages an earlier failure kept go first, so the records stay in print order.
     QString earlier;
     try {
@@ -331,8 +399,17 @@ QString SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRe
     } catch (const Error& e) {
         const QString folder = QDir::toNativeSeparators(pendingFolder(dataFolder));
         try {
+            // The pages on paper, under the run's key: should the run's own
+            // record outlive this (a crash now), the key writes them once.
             keepPending(dataFolder, key, ctx, printTime, pages);
+            if (pending)
+                pending->Remove();
         } catch (const Error& kept) {
+            if (pending && !pending->FileName().isEmpty()) { // the run's record stays for the next flush
+                pending->Keep();
+                throw Error(QStringLiteral("打印记录无法写入数据库：%1\n已暂存在“%2”，下次打印或启动时自动补写。")
+                                .arg(e.message(), QDir::toNativeSeparators(pendingFolder(dataFolder))));
+            }
             throw Error(QStringLiteral("打印记录无法写入数据库：%1\n也无法暂存到“%2”：%3\n请记下已打印的票据。")
                             .arg(e.message(), folder, kept.message()));
         }
@@ -342,6 +419,8 @@ QString SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRe
                 .arg(pages.size())
                 .arg(folder));
     }
+    if (pending)
+        pending->Remove();
     if (!problem.isEmpty())
         throw Error(problem + QStringLiteral("\n打印记录已保存，支票登记簿未更新。"));
     return earlier;
@@ -367,6 +446,14 @@ int FlushPendingRecords(const QString& dataFolder, Database& db)
     for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.json") + kWriting}, QDir::Files))
         if (f.lastModified().toUTC() < stale)
             QFile::rename(f.filePath(), f.filePath().chopped(kWriting.size()));
+    // The record of a run whose process died while or after it printed: its
+    // pages may be on paper, so they are recorded.
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.json") + kPrinting}, QDir::Files)) {
+        QLockFile owner(printingLockOf(f.filePath()));
+        owner.setStaleLockTime(kPrintingStaleMs);
+        if (owner.tryLock(0))
+            QFile::rename(f.filePath(), f.filePath().chopped(kPrinting.size()));
+    }
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     int written = 0;
     QStringList problems;

@@ -12,6 +12,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <memory>
+
+class QLockFile;
 
 namespace zq {
 
@@ -29,6 +32,36 @@ inline constexpr char16_t kPendingRecordsFolderName[] = u"PendingPrtRec";
 // is left to it for this long, then taken back as that copy's write never finished.
 inline constexpr int kPendingClaimSeconds = 600;
 
+// A run's record kept in the pending folder while its pages go to the
+// printer: written and synced to disk before the first page is spooled, so a
+// crash after the paper is out (before the database has the records) leaves
+// it to be written at the next print or start. While this copy of the program
+// lives the file is its own (NAME.json.printing, locked beside by a lock file
+// that names the process): no flush takes it. Once the process is gone, a
+// flush takes it as any pending print.
+class TPendingPrint {
+public:
+    // Throws zq::Error when the record cannot be kept: then nothing may print.
+    TPendingPrint(const QString& dataFolder, const TPrintRecordContext& ctx, const QList<zqp::TZqPage>& pages);
+    // The record goes unless SavePrintRecords took it: a run that ended
+    // without its pages on paper leaves nothing.
+    ~TPendingPrint();
+    TPendingPrint(const TPendingPrint&) = delete;
+    TPendingPrint& operator=(const TPendingPrint&) = delete;
+
+    const QString& Key() const { return m_key; }
+    double PrintTime() const { return m_printTime; }
+    const QString& FileName() const { return m_file; }
+    void Remove();
+    // Leaves the record to the next flush, as a crash would.
+    void Keep();
+
+private:
+    QString m_key, m_file;
+    double m_printTime = 0;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
 // This computer's network name, as the print records store it.
 QString ComputerName();
 
@@ -41,7 +74,8 @@ struct TRecordValue {
 };
 TRecordValue PrintRecordValue(const TZqItemValue& v);
 
-// Writes one record per page and, for a cheque template, updates the register,
+// Writes one record per page and, for a cheque template, updates the register
+// row of every page's cheque number (each page is a cheque on paper),
 // in one transaction: either all of it is stored or nothing. Pages earlier
 // failures kept are written first (FlushPendingRecords); what became of them
 // is returned as a notice for the user (empty when there were none), never
@@ -52,8 +86,10 @@ TRecordValue PrintRecordValue(const TZqItemValue& v);
 // stored, the register is left alone and zq::Error names the item.
 // Every print carries a key stored with its records (table PrtWritten), so a
 // print is recorded once even when its write only seemed to fail.
+// With `pending` (the run's record kept before spooling) the print keeps its
+// key and time, and its pending record goes once the database has the pages.
 QString SavePrintRecords(const QString& dataFolder, Database& db, const TPrintRecordContext& ctx,
-                         const QList<zqp::TZqPage>& pages);
+                         const QList<zqp::TZqPage>& pages, TPendingPrint* pending = nullptr);
 
 // The register row of the printed cheque: the row of this template and the
 // cheque number of the item "支票号码" (last occurrence over all pages) takes

@@ -4,6 +4,7 @@
 #include "DbServer.h"
 #include "Password.h"
 #include "Settings.h"
+#include "SqliteLocks.h"
 #include "base/DateSerial.h"
 #include "base/Error.h"
 #include "base/Gbk.h"
@@ -11,13 +12,16 @@
 #include "base/Rounding.h"
 #include "base/SysError.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+#include <sqlite3.h>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -257,6 +261,24 @@ QVariant boundValue(const QVariant& v)
     }
 }
 
+// The error of a statement. Damage to the file (or a file that cannot be
+// read) names the file and says what to do: the statement did not fail on
+// its own. A read that fails part-way names the database too: the rows so far
+// are not all of them.
+Error statementError(const QString& source, bool server, const QSqlError& e, bool partWay = false)
+{
+    const QString why = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    const int code = e.nativeErrorCode().toInt() & 0xff; // the engine's primary result code
+    constexpr int kIoErr = 10, kCorrupt = 11, kNotADb = 26;
+    if (!server && (code == kIoErr || code == kCorrupt || code == kNotADb))
+        return Error(QStringLiteral("读取数据库“%1”时出错，数据库可能已损坏：%2。请用“zqbp-batch db check”检查，"
+                                    "损坏时用备份恢复")
+                         .arg(QDir::toNativeSeparators(source), why));
+    if (partWay)
+        return Error(QStringLiteral("读取数据库“%1”时出错，结果不完整：%2").arg(QDir::toNativeSeparators(source), why));
+    return Error(QStringLiteral("数据库错误：%1").arg(why));
+}
+
 // ---------------------------------------------------------------- the shared connection
 
 std::unique_ptr<Database>& sharedConnection()
@@ -395,7 +417,8 @@ QString Condition::text() const { return m_lines.join(QStringLiteral("\nand\n"))
 
 // ---------------------------------------------------------------- Rows
 
-Rows::Rows(std::shared_ptr<QSqlQuery> query) : m_query(std::move(query))
+Rows::Rows(std::shared_ptr<QSqlQuery> query, QString source, bool onServer)
+    : m_query(std::move(query)), m_source(std::move(source)), m_onServer(onServer)
 {
     const QSqlRecord r = m_query->record();
     for (int i = 0; i < r.count(); ++i)
@@ -410,7 +433,16 @@ Rows::~Rows()
         m_query->finish();
 }
 
-bool Rows::next() { return m_query->next(); }
+bool Rows::next()
+{
+    if (m_query->next())
+        return true;
+    // The engine ends a read at a damaged page with an error, which the query
+    // reports as the end of its rows unless asked.
+    if (const QSqlError e = m_query->lastError(); e.isValid())
+        throw statementError(m_source, m_onServer, e, true);
+    return false;
+}
 
 QStringList Rows::names() const { return m_names; }
 
@@ -505,6 +537,7 @@ Database::Database(const QString& file, Access access) : m_file(QDir::cleanPath(
 {
     if (!QFileInfo(m_file).isFile())
         throw Error(QStringLiteral("找不到数据库文件“%1”").arg(QDir::toNativeSeparators(m_file)));
+    guardSqliteLocks();
     m_connectionName = QStringLiteral("zqbp-%1").arg(++g_connectionCounter);
     QString why;
     {
@@ -614,11 +647,8 @@ QSqlDatabase Database::connection() const { return QSqlDatabase::database(m_conn
 
 void Database::run(QSqlQuery& q, const QString&)
 {
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        const QString why = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        throw Error(QStringLiteral("数据库错误：%1").arg(why));
-    }
+    if (!q.exec())
+        throw statementError(m_file, m_server != nullptr, q.lastError());
 }
 
 QVariant Database::bound(const QVariant& value) const
@@ -652,10 +682,8 @@ QSqlQuery Database::execute(const QString& sql, const QVariantList& values)
     reopenWhenLost();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
-    if (!q.exec(m_server ? server::statement(sql) : sql)) {
-        const QSqlError e = q.lastError();
-        throw Error(QStringLiteral("数据库错误：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
-    }
+    if (!q.exec(m_server ? server::statement(sql) : sql))
+        throw statementError(m_file, m_server != nullptr, q.lastError());
     return q;
 }
 
@@ -665,10 +693,8 @@ QSqlQuery Database::prepare(const QString& sql, const QVariantList& values, bool
     if (!cached || !m_statements.contains(sql)) {
         QSqlQuery q(connection());
         q.setForwardOnly(true);
-        if (!q.prepare(m_server ? server::statement(sql) : sql)) {
-            const QSqlError e = q.lastError();
-            throw Error(QStringLiteral("数据库错误：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
-        }
+        if (!q.prepare(m_server ? server::statement(sql) : sql))
+            throw statementError(m_file, m_server != nullptr, q.lastError());
         if (!cached) {
             bind(q, values);
             return q;
@@ -708,11 +734,14 @@ std::shared_ptr<QSqlQuery> Database::read(const QString& sql, const QVariantList
     return q;
 }
 
-Rows Database::query(const QString& sql, const QVariantList& values) { return Rows(read(sql, values)); }
+Rows Database::query(const QString& sql, const QVariantList& values)
+{
+    return Rows(read(sql, values), m_file, m_server != nullptr);
+}
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
-    Rows r(read(sql, values));
+    Rows r(read(sql, values), m_file, m_server != nullptr);
     return r.next() ? r.value(0) : QVariant();
 }
 
@@ -1041,6 +1070,42 @@ QStringList Database::checkIntegrity()
     return problems;
 }
 
+namespace {
+
+// Stops a statement once its time is up (the engine asks every few thousand steps).
+int stopWhenDue(void* deadline) { return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0; }
+
+} // namespace
+
+QStringList Database::quickCheck(int budgetMs)
+{
+    if (m_server)
+        return {};
+    const QVariant handle = connection().driver()->handle();
+    sqlite3* engine = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.data())
+                          : nullptr;
+    QDeadlineTimer deadline(budgetMs);
+    if (engine)
+        sqlite3_progress_handler(engine, 10000, &stopWhenDue, &deadline);
+    QStringList problems;
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    const bool ran = q.exec(QStringLiteral("PRAGMA quick_check(20)"));
+    while (ran && q.next())
+        if (const QString line = q.value(0).toString(); line != u"ok")
+            problems.append(QStringLiteral("数据库已损坏：%1").arg(line));
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (engine)
+        sqlite3_progress_handler(engine, 0, nullptr, nullptr);
+    constexpr int kInterrupted = 9;
+    if (e.isValid() && (e.nativeErrorCode().toInt() & 0xff) != kInterrupted && problems.isEmpty())
+        problems.append(
+            QStringLiteral("数据库已损坏：%1").arg(e.databaseText().isEmpty() ? e.text() : e.databaseText()));
+    return problems;
+}
+
 QStringList Database::checkSchema()
 {
     QStringList problems;
@@ -1177,6 +1242,13 @@ Database& GetDataConnection()
         const std::optional<ServerAddress> server = configuredServer(Settings());
         auto opened = server ? std::make_unique<Database>(*server)
                              : std::make_unique<Database>(dataFile(QString::fromUtf16(kDatabaseFileName)));
+        // Nothing is written into a damaged file: each write would spread the
+        // damage or land beside rows that are lost. (A server checks its own.)
+        constexpr int kCheckBudgetMs = 2000;
+        if (const QStringList damage = opened->quickCheck(kCheckBudgetMs); !damage.isEmpty())
+            throw Error(QStringLiteral("数据库“%1”已损坏，程序不再向它写入：%2。请用“zqbp-batch db check”查看，"
+                                       "然后用备份替换这个文件（或请管理员修复）")
+                            .arg(QDir::toNativeSeparators(opened->fileName()), damage.join(QStringLiteral("；"))));
         QStringList problems = opened->checkSchema();
         if (problems.isEmpty()) {
             opened->addMissingTables();

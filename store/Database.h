@@ -85,13 +85,16 @@ private:
 class Rows {
 public:
     // The statement may be one the database keeps prepared: its reading
-    // ends when the rows go.
-    explicit Rows(std::shared_ptr<QSqlQuery> query);
+    // ends when the rows go. source names the database in errors.
+    explicit Rows(std::shared_ptr<QSqlQuery> query, QString source = {}, bool onServer = false);
     Rows(Rows&&) = default;
     Rows& operator=(Rows&&) = default;
     Rows(const Rows&) = delete;
     Rows& operator=(const Rows&) = delete;
     ~Rows();
+    // The next row; false at the end. A row that cannot be read (a damaged
+    // page, a lost server) throws zq::Error naming the database: a part of
+    // the rows must never pass for all of them.
     bool next();
     QStringList names() const;
     bool has(QStringView name) const;
@@ -118,6 +121,8 @@ private:
     int existing(QStringView name) const; // index(name); throws zq::Error for an unknown column
     std::shared_ptr<QSqlQuery> m_query;
     QStringList m_names;
+    QString m_source;
+    bool m_onServer = false;
 };
 
 // Column name and value pairs, in order.
@@ -179,6 +184,10 @@ public:
     // Damage the engine's own integrity check finds (overwritten pages, a
     // file cut short), one line each; empty when the file is sound.
     QStringList checkIntegrity();
+    // The engine's quick check (pages and their structure, not the indexes'
+    // contents) for at most budgetMs: what a start-up can afford. Damage found, one line each; empty when none was
+    // found in time.
+    QStringList quickCheck(int budgetMs);
 
     // Statements with bound values. QDate/QDateTime values are bound as day
     // counts, booleans as 0/1. Errors throw zq::Error with the engine's text.

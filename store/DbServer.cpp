@@ -1,9 +1,12 @@
 #include "DbServer.h"
 
+#include <QDir>
+
 #include "base/AtomicFile.h"
 #include "base/Error.h"
 #include "base/Gbk.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
@@ -150,6 +153,12 @@ QList<CopiedTable> copyToServer(Database& from, Database& to)
 {
     if (!to.isServer())
         throw Error(QStringLiteral("只能复制到数据库服务器"));
+    // A damaged page met part-way would stop the copy, but one in a part the
+    // copy never reads (an index) would pass: the whole file is checked first.
+    if (!from.isServer())
+        if (const QStringList problems = from.checkIntegrity(); !problems.isEmpty())
+            throw Error(QStringLiteral("数据库“%1”已损坏，未复制：%2。请先用备份恢复")
+                            .arg(QDir::toNativeSeparators(from.fileName()), problems.join(QStringLiteral("；"))));
     if (const QStringList problems = from.checkSchema(); !problems.isEmpty())
         throw Error(
             QStringLiteral("数据库“%1”结构不完整：%2").arg(from.fileName(), problems.join(QStringLiteral("；"))));

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -488,12 +489,19 @@ void TfrmMain::PrintActive()
         // A run cancelled before its first page put nothing on paper: no
         // record, no preset update, and the bill keeps its serial numbers.
         qsizetype onPaper = 0;
-        const bool printed = Print(para, [this, bill, &onPaper](const QList<zqp::TZqPage>& pages) {
+        std::unique_ptr<TPendingPrint> pending;
+        if (!bill->Loose)
+            m_onSpooling = [&](const QList<zqp::TZqPage>& pages) {
+                pending.reset(); // a run printed again: the earlier one is recorded already
+                pending = std::make_unique<TPendingPrint>(m_dataFolder, RecordContext(*bill), pages);
+            };
+        const auto spooled = qScopeGuard([this] { m_onSpooling = nullptr; });
+        const bool printed = Print(para, [this, bill, &onPaper, &pending](const QList<zqp::TZqPage>& pages) {
             onPaper = pages.size();
             if (pages.isEmpty())
                 return;
             if (!bill->Loose)
-                RecordPrint(*bill, pages);
+                RecordPrint(*bill, pages, pending.get());
             else // a file outside the library keeps no records, but its values may still go to the preset tables
                 Guarded(
                     [&] { UpdatePresetAfterPrint(this, GetDataConnection(), bill->Input->Template(), Settings()); });
@@ -512,13 +520,16 @@ void TfrmMain::PrintActive()
         QTimer::singleShot(0, this, [this] { CloseWithoutQuestions(); });
 }
 
-void TfrmMain::RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages)
+TPrintRecordContext TfrmMain::RecordContext(const TOpenedTmpl& bill) const
+{
+    return {bill.Node.FileName, bill.Node.Name, bill.Node.IsChequeTemplate, UserName(), ComputerName()};
+}
+
+void TfrmMain::RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages, TPendingPrint* pending)
 {
     try {
-        const TPrintRecordContext ctx{bill.Node.FileName, bill.Node.Name, bill.Node.IsChequeTemplate, UserName(),
-                                      ComputerName()};
         // What became of pages kept by an earlier failure, if there were any.
-        const QString notice = SavePrintRecords(m_dataFolder, GetDataConnection(), ctx, pages);
+        const QString notice = SavePrintRecords(m_dataFolder, GetDataConnection(), RecordContext(bill), pages, pending);
         if (!notice.isEmpty())
             m_questions->ShowInfo(notice);
         // The values printed that the preset tables lack are offered for adding.

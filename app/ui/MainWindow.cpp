@@ -126,6 +126,7 @@ TfrmMain::TfrmMain(const LoggedInUser& user, const Branding& branding, TMainQues
     Print = [this](zqp::TZqBPPrtPara& para, const std::function<void(const QList<zqp::TZqPage>&)>& onFinish) {
         TZqBPPrint p;
         p.OnPrintFinish = onFinish;
+        p.OnSpooling = m_onSpooling;
         p.BillName = para.BillName;
         return p.Print(para.IniFileName, para.TemplateFileName, para.FormatFileName, para.Pages, para.DateStyle,
                        para.AmountStyle, this);

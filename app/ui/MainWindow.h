@@ -27,6 +27,10 @@ class QToolBar;
 class TMainQuestions;
 class TZqBPInput;
 class TZqCurrency;
+namespace zq {
+class TPendingPrint;
+struct TPrintRecordContext;
+} // namespace zq
 class TZqDataSources;
 class TZqItem;
 struct TZqNameValueLine;
@@ -180,7 +184,10 @@ private:
     // ended without printing them); false when there was no such file.
     bool ReopenDrafts();
     void ScheduleDrafts();
-    void RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages);
+    void RecordPrint(TOpenedTmpl& bill, const QList<zqp::TZqPage>& pages, zq::TPendingPrint* pending);
+    zq::TPrintRecordContext RecordContext(const TOpenedTmpl& bill) const;
+    // While a bill prints: keeps the run's record before its pages spool.
+    std::function<void(const QList<zqp::TZqPage>&)> m_onSpooling;
     void ItemButton(TZqItem* item, int col, int row, QString& text);
     bool NeedBill();
     void ToggleSetting(zq::MainAction a, const zq::BoolSetting& s);

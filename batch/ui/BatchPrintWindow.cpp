@@ -187,6 +187,7 @@ void TfrmBathPrt::StartPrintClick()
         progress->setLabelText(BatchProgressText(done, total, clock.elapsed()));
         return !progress->wasCanceled();
     };
+    w.Session().OnSpooling = [&](const QList<zqp::TZqPage>& pages) { batch.Spooling(pages); };
     w.OnPrintFinish = [&](const QList<zqp::TZqPage>& printed) {
         const bool cancelled = progress && progress->wasCanceled();
         progress.reset();

@@ -86,6 +86,7 @@ void TfrmBillSaveAs::DeleteClick()
         m_ask.ShowInfo(QStringLiteral("请选择要打开的票据！"));
         return;
     }
+    m_deleted.push_back(m_docs[static_cast<size_t>(row)]);
     m_docs.erase(m_docs.begin() + row);
     delete lstTimes->takeItem(row);
     m_modified = true;
@@ -94,7 +95,11 @@ void TfrmBillSaveAs::DeleteClick()
 void TfrmBillSaveAs::SaveClick()
 {
     try {
-        SaveBillFile(m_path, m_docs);
+        // The file as it is now less the deleted versions: what others saved
+        // since the list was read stays, and shows.
+        m_docs = RemoveBillDocs(m_path, m_deleted);
+        m_deleted.clear();
+        Fill();
     } catch (const Error& e) {
         m_ask.ShowError(e.message());
         return;

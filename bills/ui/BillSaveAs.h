@@ -42,6 +42,7 @@ private:
 
     QString m_path;
     std::vector<zq::TZqBillDoc> m_docs;
+    std::vector<zq::TZqBillDoc> m_deleted; // since the last save
     TLibraryQuestions& m_ask;
     int m_chosen = -1;
     bool m_modified = false;

@@ -612,6 +612,7 @@ bool TZqBPPrint::Print(const QString& iniFileName, const QString& templateFileNa
     para.BillName = BillName;
     TfrmZqPrt w(para, parent);
     w.OnPrintFinish = OnPrintFinish;
+    w.Session().OnSpooling = OnSpooling;
     return w.Execute();
 }
 

@@ -83,6 +83,7 @@ private:
 // there; OnPrintFinish reports the pages of each run. Calibrate opens the wizard.
 class TZqBPPrint {
 public:
+    std::function<void(const QList<zqp::TZqPage>&)> OnSpooling; // see TZqPrintSession::OnSpooling
     std::function<void(const QList<zqp::TZqPage>&)> OnPrintFinish;
     bool Print(const QString& iniFileName, const QString& templateFileName, const QString& formatFileName,
                const QList<zqp::TZqPage>& pages, int dateStyle, int amountStyle, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "batch/BatchPrint.h"
 #include "batch/SheetImport.h"
+#include "library/TemplateLibrary.h"
 #include "model/TemplateJson.h"
 #include "model/ZqTemplate.h"
 #include "print/ZqPrinters.h"
@@ -12,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace zq;
 using namespace sheettest;
@@ -198,8 +200,9 @@ protected:
 
 } // namespace
 
-// Twenty rows: twenty pages on paper, twenty headers with the template id and
-// no content rows, twenty invoice numbers used.
+// Twenty rows: twenty pages on paper, twenty records with the template id,
+// each holding what a single print of its bill records, twenty invoice
+// numbers used.
 TEST_P(BatchRun, EveryRowIsABillWithItsOwnRecordHeader)
 {
     TBatchPrint batch(dir.path(), QStringLiteral("inv"), s("系统管理员"), QDate(2026, 12, 12));
@@ -209,10 +212,17 @@ TEST_P(BatchRun, EveryRowIsABillWithItsOwnRecordHeader)
     EXPECT_EQ(print(batch), 20);
     EXPECT_EQ(pdfPages(), 20);
     EXPECT_EQ(count("SELECT count(*) FROM PrtInfo WHERE TmpName = 'inv'"), 20);
-    EXPECT_EQ(count("SELECT count(*) FROM PrtContent"), 0);
     EXPECT_TRUE(counter().contains(QStringLiteral("Value=20"))) << counter().toStdString();
-    // Each page carries its row's values and its own number.
+    // Each page carries its row's values and its own number, and records
+    // them as a single print of the bill does.
     const zqp::TZqPage& last = batch.Para().Pages.last();
+    const auto saved = std::count_if(last.begin(), last.end(), [](const TZqItemValue& v) { return v.SaveToPrtRec; });
+    ASSERT_GT(saved, 2);
+    EXPECT_EQ(count("SELECT count(*) FROM PrtContent"), 20 * saved);
+    EXPECT_EQ(count("SELECT count(*) FROM PrtContent c JOIN PrtInfo i ON i.ID = c.InfoID WHERE i.ID = "
+                    "(SELECT max(ID) FROM PrtInfo) AND ((c.PartName = '购货单位' AND c.StringValue = '客户20') "
+                    "OR (c.PartName = '发票号码' AND c.StringValue = '20'))"),
+              2);
     auto value = [&](const QString& name) {
         for (const TZqItemValue& v : last)
             if (v.Name == name)
@@ -222,7 +232,7 @@ TEST_P(BatchRun, EveryRowIsABillWithItsOwnRecordHeader)
     EXPECT_EQ(value(s("购货单位")), s("客户20"));
     EXPECT_EQ(value(s("付款方式")), s("现金"));
     EXPECT_EQ(value(s("发票号码")), QStringLiteral("20"));
-    EXPECT_EQ(value(s("备注")), QStringLiteral("<none>"));
+    EXPECT_EQ(value(s("备注")), QString()); // no rule: the blank bill's value, not the row before's
 }
 
 // Printing twice in the print window records twice: 5 rows, 10 headers.
@@ -232,7 +242,42 @@ TEST_P(BatchRun, EachFinishedRunRecordsItsPages)
     batch.BuildPages(*db, bills(5), rules());
     print(batch, 0, 2);
     EXPECT_EQ(count("SELECT count(*) FROM PrtInfo"), 10);
-    EXPECT_EQ(count("SELECT count(*) FROM PrtContent"), 0);
+    EXPECT_EQ(count("SELECT count(DISTINCT InfoID) FROM PrtContent"), 10);
+}
+
+// A batch run of a cheque template: every page is a cheque of its own, and
+// each register row printed becomes issued with its page's values, as a
+// single print of the cheque makes it.
+TEST_P(BatchRun, BatchPrintedChequesUpdateTheRegister)
+{
+    TZqTemplate t;
+    ASSERT_FALSE(TemplateFromJson(readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/cheque.json")), t));
+    t.SaveToFile(dir.filePath(QStringLiteral("chq.tpl")));
+    TZqLibrary library(dir.path());
+    library.Load();
+    library.AddTemplate(library.Root(), s("转账支票"), QStringLiteral("chq"), true);
+    for (const char* number : {"A001", "A002", "A003"})
+        db->insert(QStringLiteral("ChequeBook"),
+                   {{s("模板文件名称"), QStringLiteral("chq")}, {s("支票号码"), s(number)}, {s("状态"), s("00")}});
+    TSheet sheet = sheetOf({{"支票号码", "收款人", "金额小写"}, {"{BEGIN}"}});
+    for (int r = 1; r <= 2; ++r) {
+        sheet.SetCell(r + 1, 0, QStringLiteral("A00%1").arg(r));
+        sheet.SetCell(r + 1, 1, s("收款人%1").arg(r));
+        sheet.SetCell(r + 1, 2, QString::number(r * 100));
+    }
+    TBatchPrint batch(dir.path(), QStringLiteral("chq"), s("系统管理员"), QDate(2026, 12, 12));
+    batch.BuildPages(*db, sheet,
+                     {{s("支票号码"), s("01|支票号码")},
+                      {s("收款人"), s("02|收款人")},
+                      {s("金额小写"), s("03|金额小写")},
+                      {s("出票日期"), QStringLiteral("2026-12-12")}});
+    EXPECT_EQ(print(batch), 2);
+    Rows r = db->query(s("SELECT 支票号码, 状态, 收款人, 金额 FROM ChequeBook ORDER BY 支票号码"));
+    QStringList rows;
+    while (r.next())
+        rows.append(QStringLiteral("%1 %2 %3 %4").arg(r.text(0), r.text(1), r.text(2), r.text(3)));
+    EXPECT_EQ(rows.join(u';'), s("A001 01 收款人1 100;A002 01 收款人2 200;A003 00  "));
+    EXPECT_EQ(count("SELECT count(*) FROM PrtContent WHERE PartName = '支票号码'"), 2);
 }
 
 // Cancelled after 7 of 20 pages: the 7 on paper are finished and recorded

@@ -15,9 +15,14 @@
 #include "model/ZqTemplate.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <limits>
 
 using namespace zq;
@@ -113,6 +118,63 @@ TEST_F(SavedBills, TwoSavesKeepBothVersionsInSaveOrder)
     EXPECT_EQ(NameValueLookup(fresh.GetNameValues(), u8("清单_1_2")), QString()); // the version replaces every value
     EXPECT_EQ(static_cast<TZqCheck*>(fresh.GetItemByName(u8("转账")))->Checked, 1);
     EXPECT_EQ(WriteBillDocs(docs), bytes);
+}
+
+// Processes saving into one bill file at once take turns and read it anew,
+// so every save reported is a version in the file; a writer that died
+// holding the turn does not hold up the next one; versions deleted in the
+// records window go without taking along those others saved meanwhile.
+TEST_F(SavedBills, WritersOfOneFileTakeTurnsAndLoseNoVersion)
+{
+    constexpr int kWriters = 4, kEach = 25;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int saved = 0;
+            for (int i = 0; i < kEach; ++i) {
+                try {
+                    bill.SetNameValues({u8("付款人=writer %1 save %2").arg(w).arg(i)});
+                    SaveBill(bill, file);
+                    ++saved;
+                } catch (...) {
+                }
+            }
+            _exit(saved == kEach ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(LoadBillFile(file).size(), static_cast<size_t>(kWriters * kEach));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lock")));
+
+    // A writer killed while it held the turn.
+    const pid_t dead = fork();
+    if (dead == 0) {
+        QLockFile held(file + QStringLiteral(".lock"));
+        _exit(held.tryLock(0) ? 0 : 1); // no unlock: as a kill -9
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(dead, &status, 0), dead);
+    ASSERT_TRUE(QFile::exists(file + QStringLiteral(".lock")));
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(SaveBill(bill, file), kWriters * kEach + 1);
+    EXPECT_LT(took.elapsed(), 5000);
+
+    // The records window deletes the first two versions it listed; another
+    // writer saved one since it read the file.
+    const std::vector<TZqBillDoc> listed = LoadBillFile(file);
+    bill.SetNameValues({u8("付款人=saved meanwhile")});
+    SaveBill(bill, file);
+    const std::vector<TZqBillDoc> left = RemoveBillDocs(file, {listed[0], listed[1]});
+    EXPECT_EQ(left.size(), listed.size() - 1);
+    EXPECT_EQ(LoadBillFile(file), left);
+    EXPECT_NE(std::find(left.begin(), left.end(), listed[2]), left.end());
 }
 
 TEST_F(SavedBills, DamagedFilesAreRefusedAndLeftUntouched)

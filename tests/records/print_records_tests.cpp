@@ -13,8 +13,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -197,7 +200,7 @@ TEST_P(RecordsTest, GridCellsKeepTheirSubTableFields)
               grid->ColCount() * grid->RowCount());
 }
 
-TEST_P(RecordsTest, ChequeRegisterTakesTheLastOccurrenceAndBecomesIssued)
+TEST_P(RecordsTest, ChequeRegisterRowOfEveryPrintedPageBecomesIssued)
 {
     ctx.IsChequeTemplate = true;
     const qint64 a1 = addCheque("T1", "A001", "00");
@@ -219,10 +222,14 @@ TEST_P(RecordsTest, ChequeRegisterTakesTheLastOccurrenceAndBecomesIssued)
     EXPECT_DOUBLE_EQ(r.dateTime(u"出票日期"), encodeDate(2026, 12, 11));
     EXPECT_EQ(r.text(u"用途"), s("货款"));
     EXPECT_EQ(r.text(u"支票密码"), s("8350 2216"));
-    for (qint64 id : {a1, other})
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '00' AND 收款人 = ?"),
-                        {id, s("旧收款人")}),
-                  1);
+    // Every page is a cheque on paper: the first page's cheque is issued too.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '01' AND 收款人 = ? "
+                                   "AND 金额 = 100"),
+                    {a1, s("甲公司")}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM ChequeBook WHERE ID = ? AND 状态 = '00' AND 收款人 = ?"),
+                    {other, s("旧收款人")}),
+              1);
 
     // Printed again: the second bill's values replace the first's; an empty date clears it.
     save({zqp::TZqPage{value("支票号码", "A002", 2), value("收款人", "丙公司", 2), value("金额小写", "1", 1)}});
@@ -409,6 +416,79 @@ TEST_P(RecordsTest, PendingPrintTakenAsideByAnotherCopyIsLeftToItUntilStale)
     EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), 1);
     EXPECT_TRUE(pendingFiles().isEmpty());
+}
+
+// The run's record is kept, synced, before its pages spool. While its process
+// lives no flush takes it; the records stored, it goes; a run that put nothing
+// on paper leaves nothing; a database that refuses keeps the printed pages;
+// and a process that dies after the paper is out (before the database has
+// them) leaves them for the next start.
+TEST_P(RecordsTest, RunRecordKeptBeforeSpoolingSurvivesACrashAfterThePaper)
+{
+    const QList<zqp::TZqPage> pages{{value("金额", "1", 1)}, {value("金额", "2", 1)}};
+    const qint64 none = 0;
+    struct Case {
+        const char* what;
+        std::function<void(TPendingPrint&)> after; // what happens once the pages spooled
+        qint64 recordsAtOnce, recordsAfterFlush;
+    };
+    const std::vector<Case> cases = {
+        {"stored", [&](TPendingPrint& p) { SavePrintRecords(dir.path(), *db, ctx, pages, &p); }, 2, 2},
+        {"nothing on paper", [](TPendingPrint&) {}, none, none},
+        {"one page on paper, the database refusing",
+         [&](TPendingPrint& p) {
+             setReadOnly(true);
+             EXPECT_THROW(SavePrintRecords(dir.path(), *db, ctx, pages.first(1), &p), Error);
+             setReadOnly(false);
+         },
+         none, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec(QStringLiteral("DELETE FROM PrtInfo"));
+        {
+            TPendingPrint pending(dir.path(), ctx, pages);
+            EXPECT_EQ(pendingFiles().size(), 2) << pendingFiles().join(u' ').toStdString(); // the record, its lock
+            EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 0);                             // its process still lives
+            c.after(pending);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), c.recordsAtOnce);
+        FlushPendingRecords(dir.path(), *db);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo")), c.recordsAfterFlush);
+        EXPECT_TRUE(pendingFiles().isEmpty()) << pendingFiles().join(u' ').toStdString();
+    }
+
+    // A process that keeps the record, sends the pages and dies.
+    db->exec(QStringLiteral("DELETE FROM PrtInfo"));
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            TPendingPrint pending(dir.path(), ctx, pages);
+            _exit(0); // no destructor runs: as a crash
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(pendingFiles().size(), 2);
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE UserName = ?"), {s("张三")}), 2);
+    EXPECT_TRUE(pendingFiles().isEmpty()) << pendingFiles().join(u' ').toStdString();
+    EXPECT_EQ(FlushPendingRecords(dir.path(), *db), 0);
+}
+
+// A pending folder that cannot be written refuses the run before any paper.
+TEST_P(RecordsTest, RunRecordThatCannotBeKeptRefusesThePrint)
+{
+    writeFileAtomic(dir.filePath(QString::fromUtf16(kPendingRecordsFolderName)), "a file, not a folder");
+    try {
+        TPendingPrint pending(dir.path(), ctx, {zqp::TZqPage{value("金额", "1", 1)}});
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(s("未打印"))) << e.message().toStdString();
+    }
 }
 
 // A pending print whose write went through but whose file stayed (the copy

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -203,4 +204,45 @@ TEST_F(RecordsCli, PrintingALibraryTemplateTakesTheNextSerialNumbers)
     EXPECT_LT(numbers[0].toLongLong(), numbers[1].toLongLong());
     EXPECT_LT(numbers[1].toLongLong(), numbers[2].toLongLong());
     EXPECT_EQ(counter(), numbers[2].toLongLong());
+}
+
+// A data folder whose database is damaged: no command writes into it (the
+// print is refused before any paper), each saying what to do; the check
+// reports the damage and the schema's problems both, and leaves no files of
+// its own behind.
+TEST_F(RecordsCli, NothingIsWrittenIntoADamagedDatabase)
+{
+    ASSERT_EQ(print(id).status, 0);
+    QFile::remove(pdf());
+    const QString file = data + QStringLiteral("/Data.db");
+    qint64 page = 0, pageSize = 0;
+    {
+        Database db(file);
+        db.exec(QStringLiteral("DROP VIEW PrtInfo_v"));
+        page = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'PrtContent'")).toLongLong();
+        pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    ASSERT_GT(page, 1);
+    QByteArray bytes = readWholeFile(file);
+    bytes.replace((page - 1) * pageSize, pageSize, QByteArray(pageSize, '\x7f'));
+    writeFileAtomic(file, bytes);
+
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("accounts"), QStringLiteral("add"), s("基本户")},
+          QStringList{QStringLiteral("print"), id, QStringLiteral("-v"),
+                      QStringLiteral(ZQBP_SOURCE_DIR "/samples/invoice.values"), QStringLiteral("-o"), pdf()}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Result r = batch(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.contains(s("已损坏")) && r.err.contains(s("备份"))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf()));
+    EXPECT_EQ(readWholeFile(file), bytes);
+
+    const Result check = batch({QStringLiteral("db"), QStringLiteral("check"), data});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(check.err.contains(s("损坏"))) << check.err.toStdString();
+    EXPECT_TRUE(check.err.contains(s("缺少查询“PrtInfo_v”"))) << check.err.toStdString();
+    for (const char* left : {"-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(file + QLatin1String(left))) << left;
 }

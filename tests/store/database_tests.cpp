@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -460,6 +462,45 @@ TEST_F(DbTest, IntegrityCheckFindsOverwrittenPagesAndAShortFile)
     }
 }
 
+// A page the engine cannot read in the middle of a table ends a query with an
+// error naming the file, never with the rows before it passing for all of them.
+TEST_F(DbTest, ADamagedPageIsAReadErrorNotTheEndOfTheRows)
+{
+    db->transaction([&] {
+        for (int i = 0; i < 2000; ++i)
+            db->insert(QStringLiteral("PrtContent"), {{QStringLiteral("InfoID"), i},
+                                                      {QStringLiteral("PartName"), QStringLiteral("p%1").arg(i)},
+                                                      {QStringLiteral("StringValue"), QString(200, u'x')}});
+    });
+    QList<qint64> leaves;
+    for (Rows r = db->query(QStringLiteral(
+             "SELECT pageno FROM dbstat WHERE name = 'PrtContent' AND pagetype = 'leaf' ORDER BY pageno"));
+         r.next();)
+        leaves.append(r.integer(0));
+    ASSERT_GT(leaves.size(), 10);
+    const qint64 pageSize = db->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    db.reset(); // the log folded into the file
+    QByteArray bytes = readWholeFile(file());
+    const qint64 damaged = leaves[leaves.size() / 2];
+    bytes.replace((damaged - 1) * pageSize, pageSize, QByteArray(pageSize, '\xff'));
+    writeFileAtomic(file(), bytes);
+
+    Database damagedDb(file());
+    // A listing, a count and an aggregate, each reading the table itself.
+    for (const char* sql : {"SELECT * FROM PrtContent", "SELECT count(*) FROM PrtContent WHERE DataType IS NULL",
+                            "SELECT max(SubTblName) FROM PrtContent"}) {
+        SCOPED_TRACE(sql);
+        try {
+            int rows = 0;
+            for (Rows r = damagedDb.query(QString::fromUtf8(sql)); r.next();)
+                ++rows;
+            ADD_FAILURE() << rows << " rows and no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(file()))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(DbTest, CheckWorksOnReadOnlyMedia)
 {
     TmpfsMount m(dir.filePath(QStringLiteral("media")), "4m");
@@ -473,6 +514,46 @@ TEST_F(DbTest, CheckWorksOnReadOnlyMedia)
     EXPECT_EQ(check.checkIntegrity(), QStringList());
     EXPECT_EQ(check.checkSchema(), QStringList());
     EXPECT_EQ(QDir(m.path()).entryList(QDir::Files), QStringList{QStringLiteral("Data.db")});
+}
+
+// Code elsewhere in the process that opens and closes the database's files (a
+// file dialog sniffing their type) must leave the connection's locks in place:
+// otherwise a second process writing meanwhile deletes the write-ahead log this
+// one still writes into, and this one's later writes vanish.
+TEST_F(DbTest, ReadingTheFilesElsewhereInTheProcessLosesNoWrite)
+{
+    const QString account = QStringLiteral("Account"), name = QStringLiteral("账户名称");
+    auto add = [&](const char* who) { db->insert(account, {{name, QString::fromUtf8(who)}}); };
+    auto addFromOtherProcess = [&](const char* who) {
+        QProcess other;
+        other.start(QStringLiteral(ZQBP_DB_WRITER), {file(), QString::fromUtf8(who)});
+        ASSERT_TRUE(other.waitForFinished(30000));
+        ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    };
+    add("program 1");
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile f(file() + QLatin1String(suffix));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << suffix;
+        f.read(100);
+    }
+    // Each other process, the last to close as far as it can tell, folds the
+    // log into the file and deletes it; this one must see that and write on.
+    addFromOtherProcess("other 1");
+    add("program 2");
+    addFromOtherProcess("other 2");
+    add("program 3");
+    db.reset();
+
+    Database reopened(file());
+    QStringList names;
+    QSet<qint64> ids;
+    for (Rows r = reopened.query(QStringLiteral("SELECT ID, [账户名称] FROM Account ORDER BY ID")); r.next();) {
+        names.append(r.text(1));
+        ids.insert(r.integer(0));
+    }
+    EXPECT_EQ(names.join(u',').toStdString(), "program 1,other 1,program 2,other 2,program 3");
+    EXPECT_EQ(ids.size(), 5);
+    EXPECT_EQ(reopened.checkIntegrity(), QStringList());
 }
 
 TEST(DataFolder, FailedCreationNamesTheCauseAndLeavesNothing)
@@ -517,6 +598,43 @@ TEST(Password, SaltedHashesVerifyTrimmedPasswords)
     // A row filled by hand with plain text still compares, trimmed.
     EXPECT_TRUE(verifyPassword(QStringLiteral("abc "), QStringLiteral(" abc")));
     EXPECT_TRUE(verifyPassword(QString(), QString()));
+}
+
+// A source file with a damaged page is refused before anything is copied,
+// also where the damage is in a part the copy never reads (an index).
+TEST_P(DbTest, CopyRefusesADamagedSourceAndCopiesNothing)
+{
+    if (!onServer())
+        GTEST_SKIP() << "copies into a server database";
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("Data.db"));
+    ASSERT_TRUE(QFile::copy(master->filePath(QStringLiteral("Data.db")), source));
+    qint64 page = 0, pageSize = 0;
+    {
+        Database from(source);
+        page = from.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_PrtContent_PartString'"))
+                   .toLongLong();
+        pageSize = from.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    ASSERT_GT(page, 1);
+    QByteArray bytes = readWholeFile(source);
+    bytes.replace((page - 1) * pageSize, pageSize, QByteArray(pageSize, '\x7f'));
+    writeFileAtomic(source, bytes);
+    const ServerAddress empty = testServer(QStringLiteral("zqt_%1_damaged").arg(QCoreApplication::applicationPid()));
+    Database(testServer(QStringLiteral("postgres"))).exec(QStringLiteral("CREATE DATABASE %1").arg(empty.Name));
+    {
+        Database from(source);
+        Database to(empty);
+        try {
+            copyToServer(from, to);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(s("已损坏")) && e.message().contains(QDir::toNativeSeparators(source)))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(to.isEmpty());
+    }
+    dropServerDatabase(empty);
 }
 
 // An office moves to the server: the data folder's users, accounts, cheques,
