@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -47,6 +48,9 @@ constexpr int kPriority[21] = {6, 6, 7, 7, 8, 6, 5, 5, 5, 5, 5, 5, 2, 1, 3, 4, 5
 // Nested parentheses and calls deeper than this are rejected instead of
 // exhausting the stack of the recursive parser.
 constexpr int kMaxDepth = 200;
+
+// The longest arithmetic that runs on the fixed stack of doubles.
+constexpr size_t kMaxNumericCode = 64;
 
 struct Keyword {
     const char16_t* text;
@@ -492,6 +496,7 @@ void TecProgram::clear()
     m_code.clear();
     m_consts.clear();
     m_slots.clear();
+    m_numCode.clear();
     m_complete = false;
 }
 
@@ -577,6 +582,46 @@ void TecExpCalc::compile(TecProgram& p)
         p.m_code.push_back(in);
     }
     p.m_complete = true;
+    compileNumeric(p);
+}
+
+void TecExpCalc::compileNumeric(TecProgram& p)
+{
+    // Arithmetic on numbers alone also gets a program on doubles, where an
+    // operator with a constant right operand takes it in the same step.
+    const bool numeric = p.m_code.size() <= kMaxNumericCode
+                         && std::all_of(p.m_code.begin(), p.m_code.end(), [&p](const TecProgram::Instr& in) {
+                                switch (in.Kind) {
+                                case TecProgram::icConst:
+                                    return p.m_consts[static_cast<size_t>(in.Arg)].DataType == dtNumber;
+                                case TecProgram::icVar:
+                                    return p.m_slots[static_cast<size_t>(in.Arg)].DataType == dtNumber;
+                                case TecProgram::icOperator: return in.Op <= opNeg;
+                                default: return false;
+                                }
+                            });
+    if (!numeric)
+        return;
+    using N = TecProgram;
+    for (const TecProgram::Instr& in : p.m_code) {
+        TecProgram::NumInstr ni{N::ncConst, in.Arg, in.Sym, 0};
+        switch (in.Kind) {
+        case TecProgram::icConst: ni.K = p.m_consts[static_cast<size_t>(in.Arg)].NumValue; break;
+        case TecProgram::icVar: ni.Code = N::ncVar; break;
+        default: {
+            static constexpr N::NumCode kPlain[] = {N::ncAdd, N::ncSub, N::ncMul, N::ncDiv, N::ncNeg};
+            static constexpr N::NumCode kWithConst[] = {N::ncAddK, N::ncSubK, N::ncMulK, N::ncDivK};
+            ni.Code = kPlain[in.Op];
+            if (in.Op != opNeg && !p.m_numCode.empty() && p.m_numCode.back().Code == N::ncConst) {
+                ni.K = p.m_numCode.back().K;
+                ni.Code = kWithConst[in.Op];
+                p.m_numCode.pop_back();
+            }
+            break;
+        }
+        }
+        p.m_numCode.push_back(ni);
+    }
 }
 
 int TecExpCalc::convertLevel(const TecSymbol* owner, int depth)
@@ -896,8 +941,72 @@ void TecExpCalc::Run(const TecProgram& program, bool checkOnly, TecCalcResult& r
     run(program, checkOnly, result);
 }
 
+// The arithmetic of run() on plain doubles: every operand is a number, so no
+// type can clash; variables are still fetched when their operator takes them.
+void TecExpCalc::runNumeric(const TecProgram& p, TecCalcResult& result) const
+{
+    double val[kMaxNumericCode];
+    std::int32_t pend[kMaxNumericCode];
+    // A bound host's slot is read once per run (it has one value for the run).
+    double slotValue[kMaxNumericCode];
+    bool slotRead[kMaxNumericCode] = {};
+    const bool bound = static_cast<bool>(OnGetSlotValue);
+    size_t n = 0;
+    auto number = [&](size_t i) {
+        if (const std::int32_t slot = pend[i]; slot >= 0) {
+            pend[i] = -1;
+            if (bound && slotRead[slot])
+                return val[i] = slotValue[slot];
+            TecValue v;
+            fetch(p, slot, v);
+            slotRead[slot] = true;
+            slotValue[slot] = v.NumValue;
+            val[i] = v.NumValue;
+        }
+        return val[i];
+    };
+    auto finite = [](double r) { return std::isfinite(r) ? r : lib::checkFinite(r); };
+    auto divide = [&](const TecProgram::NumInstr& in, double a, double b) {
+        if (b == 0)
+            raise(p.m_postfix[static_cast<size_t>(in.Sym)], QStringLiteral("除数为零"));
+        return finite(a / b);
+    };
+    // The parser let through only well-formed postfix: the stack never runs short.
+    for (const TecProgram::NumInstr& in : p.m_numCode) {
+        switch (in.Code) {
+        case TecProgram::ncConst:
+            val[n] = in.K;
+            pend[n++] = -1;
+            break;
+        case TecProgram::ncVar: pend[n++] = in.Slot; break;
+        case TecProgram::ncNeg: val[n - 1] = -number(n - 1); break;
+        case TecProgram::ncAdd: --n, val[n - 1] = finite(number(n - 1) + number(n)); break;
+        case TecProgram::ncSub: --n, val[n - 1] = finite(number(n - 1) - number(n)); break;
+        case TecProgram::ncMul: --n, val[n - 1] = finite(number(n - 1) * number(n)); break;
+        case TecProgram::ncDiv: {
+            const double a = number(n - 2), b = number(n - 1);
+            --n, val[n - 1] = divide(in, a, b);
+            break;
+        }
+        case TecProgram::ncAddK: val[n - 1] = finite(number(n - 1) + in.K); break;
+        case TecProgram::ncSubK: val[n - 1] = finite(number(n - 1) - in.K); break;
+        case TecProgram::ncMulK: val[n - 1] = finite(number(n - 1) * in.K); break;
+        case TecProgram::ncDivK: val[n - 1] = divide(in, number(n - 1), in.K); break;
+        }
+    }
+    result.DataType = dtNumber;
+    result.NumValue = number(n - 1);
+}
+
 void TecExpCalc::run(const TecProgram& p, bool checkOnly, TecCalcResult& result)
 {
+    if (!p.m_numCode.empty()) {
+        if (checkOnly)
+            result.DataType = dtNumber;
+        else
+            runNumeric(p, result);
+        return;
+    }
     // The program stays as parsed (so it can run again); constants are copied
     // onto the stack, variables fetched when an operator or function takes them.
     if (m_stacks.size() <= m_runDepth)

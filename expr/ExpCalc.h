@@ -236,6 +236,15 @@ private:
     std::vector<TecValue> m_consts;
     std::vector<TecVariableSlot> m_slots;
     bool m_complete = false; // the whole formula was converted
+    // The same for a formula of numbers and arithmetic alone, on doubles (else empty).
+    enum NumCode : std::uint8_t { ncConst, ncVar, ncAdd, ncSub, ncMul, ncDiv, ncNeg, ncAddK, ncSubK, ncMulK, ncDivK };
+    struct NumInstr {
+        NumCode Code;
+        std::int32_t Slot; // variables
+        std::int32_t Sym;  // postfix symbol, for messages
+        double K;          // the constant pushed or taken as right operand
+    };
+    std::vector<NumInstr> m_numCode;
 };
 
 class TecExpCalc {
@@ -247,7 +256,8 @@ public:
     using GetVariableValue = std::function<void(const QString& varName, const QString& ownerFunction, QVariant& value,
                                                 TecDataType dataType)>;
     // Evaluation time, for a host that resolved the program's Slots() beforehand: the value
-    // of an occurrence of slot `slot`, written into the field of value.DataType (already set).
+    // of slot `slot`, written into the field of value.DataType (already set). A slot has one
+    // value during a run: the calculator may read it once for all its occurrences.
     using GetSlotValue = std::function<void(const TecProgram& program, int slot, TecValue& value)>;
 
     TecExpCalc();
@@ -289,11 +299,13 @@ private:
     void askHost(TecSymbol& cur);
     int convertLevel(const TecSymbol* owner, int depth);
     void compile(TecProgram& p);
+    static void compileNumeric(TecProgram& p);
     void fetch(const TecProgram& p, int slot, TecValue& value) const;
     void applyOperator(const TecProgram& p, const TecSymbol& op, Stack& stack, bool checkOnly) const;
     void callFunction(const TecProgram& p, const TecSymbol& call, const TecFunction& f, Stack& stack,
                       bool checkOnly) const;
     void run(const TecProgram& p, bool checkOnly, TecCalcResult& result);
+    void runNumeric(const TecProgram& p, TecCalcResult& result) const;
     bool atEnd() const { return m_head >= m_infix.size(); }
     TecSymbol& front() { return m_infix[m_head]; }
 
