@@ -129,10 +129,20 @@ QString SymbolText(const TZqWndExpSym& s)
                 .arg(s.Row1 + 1)
                 .arg(ColName(s.Col2))
                 .arg(s.Row2 + 1);
-        QString t = QStringLiteral("[%1,%2%3").arg(s.CtrlName, ColName(s.Col1)).arg(s.Row1 + 1);
-        if (s.RowOffset != 0)
-            t += u',' + QString::number(s.RowOffset);
-        return t + u']';
+        // Built by appending: every run of a formula spells its cells again.
+        QString t;
+        t.reserve(s.CtrlName.size() + 16);
+        t += u'[';
+        t += s.CtrlName;
+        t += u',';
+        t += ColName(s.Col1);
+        t += QString::number(s.Row1 + 1);
+        if (s.RowOffset != 0) {
+            t += u',';
+            t += QString::number(s.RowOffset);
+        }
+        t += u']';
+        return t;
     }
     if (s.Col1 != s.Col2)
         return QStringLiteral("[%1,$%2:$%3]").arg(s.CtrlName, ColName(s.Col1), ColName(s.Col2));

@@ -66,7 +66,10 @@ struct Bills {
         if (!g)
             qFatal("detail-invoice.json has no grid 明细");
         g->SetBodyRowCount(rows);
-        b.FitGridRows();
+        // The page grows with the rows up to the largest page a template may have
+        // (19,200 pixels); 5,000 rows go on past its end, as a long list does.
+        if (rows <= 500)
+            b.FitGridRows();
         // The sample's values, so that the amounts have prices to multiply.
         QFile v(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.values"));
         if (!v.open(QIODevice::ReadOnly))
