@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -47,6 +48,9 @@ constexpr int kPriority[21] = {6, 6, 7, 7, 8, 6, 5, 5, 5, 5, 5, 5, 2, 1, 3, 4, 5
 // Nested parentheses and calls deeper than this are rejected instead of
 // exhausting the stack of the recursive parser.
 constexpr int kMaxDepth = 200;
+
+// The longest arithmetic that runs on the fixed stack of doubles.
+constexpr size_t kMaxNumericCode = 64;
 
 struct Keyword {
     const char16_t* text;
@@ -166,7 +170,7 @@ bool parseRange(QStringView text, double& start, double& end)
     return true;
 }
 
-int compareValues(const TecSymbol& a, const TecSymbol& b)
+int compareValues(const TecValue& a, const TecValue& b)
 {
     auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (a.DataType) {
@@ -234,7 +238,7 @@ double checkFinite(double x)
     return x;
 }
 
-QString memberText(const TecSymbol& s)
+QString memberText(const TecValue& s)
 {
     switch (s.DataType) {
     case dtNumber: return numberText15(s.NumValue);
@@ -277,37 +281,9 @@ void TecFunction::CheckArgCount(const TecSymbol& call) const
     }
 }
 
-void TecFunction::Execute(const TecSymbol& call, TecStack& stack, bool checkOnly) const
+bool TecFunction::beginResult(const TecSymbol& call, TecValue& result, TecDataType type, bool checkOnly) const
 {
-    // The base count check covers both message forms; subclass rules ran at parse time.
-    TecFunction::CheckArgCount(call);
-    const int n = call.ArgCount;
-    TParaAr params(static_cast<size_t>(n));
-    for (int i = n - 1; i >= 0; --i) {
-        if (stack.empty())
-            raise(call, QStringLiteral("缺少参数"));
-        TecSymbol v = std::move(stack.back());
-        stack.pop_back();
-        if (v.Kind != skOperand)
-            typeError(call);
-        if (!checkOnly && !v.Known)
-            Owner->Calc()->fetchValue(v);
-        params[static_cast<size_t>(i)] = std::move(v);
-    }
-    for (int i = 0; i < n; ++i)
-        if (!(ParamTypes(params, i) & maskOf(params[static_cast<size_t>(i)].DataType)))
-            typeError(call);
-    TecSymbol result;
-    Calc(call, params, checkOnly, result);
-    stack.push_back(std::move(result));
-}
-
-bool TecFunction::beginResult(const TecSymbol& call, TecSymbol& result, TecDataType type, bool checkOnly) const
-{
-    result.Kind = skOperand;
-    result.Known = true;
     result.DataType = type;
-    result.Pos = call.Pos;
     if (checkOnly)
         return false;
     if (SqlOnly)
@@ -317,7 +293,7 @@ bool TecFunction::beginResult(const TecSymbol& call, TecSymbol& result, TecDataT
 
 void TecFunction::typeError(const TecSymbol& call) const { raise(call, QStringLiteral("函数参数类型错误")); }
 
-void TecFunction::requireType(const TecSymbol& call, const TecSymbol& arg, TecDataType type) const
+void TecFunction::requireType(const TecSymbol& call, const TecValue& arg, TecDataType type) const
 {
     if (arg.DataType != type)
         typeError(call);
@@ -333,7 +309,7 @@ void TecFunctions::add(std::unique_ptr<TecFunction> f)
 
 // ---------------------------------------------------------------- calculator
 
-TecExpCalc::TecExpCalc() : m_functions(this)
+TecExpCalc::TecExpCalc() : m_program(std::make_shared<TecProgram>()), m_functions(this)
 {
     lib::registerStatisticsFunctions(m_functions);
     lib::registerDateTimeFunctions(m_functions);
@@ -361,7 +337,7 @@ void TecExpCalc::askHost(TecSymbol& cur)
 
 bool TecExpCalc::scanToken(TecSymbol& cur)
 {
-    const QString& e = m_expression;
+    const QString& e = m_program->m_expression;
     const qsizetype n = e.size();
     cur = TecSymbol();
     while (m_position < n && e[m_position] == u' ')
@@ -513,14 +489,30 @@ bool TecExpCalc::scanToken(TecSymbol& cur)
     return true;
 }
 
+void TecProgram::clear()
+{
+    m_infixTokens.clear();
+    m_postfix.clear();
+    m_code.clear();
+    m_consts.clear();
+    m_slots.clear();
+    m_numCode.clear();
+    m_complete = false;
+}
+
 void TecExpCalc::Parse(const QString& expression)
 {
     m_parsed = false;
+    // The last program is reused unless a host holds on to it (Compile).
+    if (m_program.use_count() == 1)
+        m_program->clear();
+    else
+        m_program = std::make_shared<TecProgram>();
+    TecProgram& program = *m_program;
+    program.m_expression = expression;
     m_infix.clear();
     m_head = 0;
-    m_infixTokens.clear();
     m_postfix.clear();
-    m_expression = expression;
     m_position = 0;
 
     // Positions in messages count GBK bytes.
@@ -537,14 +529,99 @@ void TecExpCalc::Parse(const QString& expression)
     TecSymbol cur;
     while (scanToken(cur))
         m_infix.push_back(cur);
-    m_infixTokens = m_infix;
+    program.m_infixTokens = m_infix;
 
     convertLevel(nullptr, 0);
     // An unmatched ")" at the outermost level: text after it would otherwise be
     // silently dropped, so it is an error; a lone trailing ")" drops nothing.
     if (!atEnd() && m_head + 1 < m_infix.size())
         raise(front(), QStringLiteral("右括号不匹配"));
+    compile(program);
     m_parsed = true;
+}
+
+std::shared_ptr<const TecProgram> TecExpCalc::Compile(const QString& expression)
+{
+    Parse(expression);
+    return m_program;
+}
+
+void TecExpCalc::compile(TecProgram& p)
+{
+    p.m_postfix.swap(m_postfix);
+    p.m_code.reserve(p.m_postfix.size());
+    for (size_t i = 0; i < p.m_postfix.size(); ++i) {
+        const TecSymbol& t = p.m_postfix[i];
+        TecProgram::Instr in{TecProgram::icBad, t.Op, 0, static_cast<std::int32_t>(i), nullptr};
+        switch (t.Kind) {
+        case skOperand:
+            if (t.Known) {
+                in.Kind = TecProgram::icConst;
+                in.Arg = static_cast<std::int32_t>(p.m_consts.size());
+                p.m_consts.push_back(static_cast<const TecValue&>(t));
+                break;
+            }
+            in.Kind = TecProgram::icVar;
+            in.Arg = -1;
+            for (size_t k = 0; k < p.m_slots.size() && in.Arg < 0; ++k)
+                if (p.m_slots[k].VarName == t.VarName && p.m_slots[k].OwnerText == t.OwnerText)
+                    in.Arg = static_cast<std::int32_t>(k);
+            if (in.Arg < 0) {
+                in.Arg = static_cast<std::int32_t>(p.m_slots.size());
+                p.m_slots.push_back({t.VarName, t.OwnerText, t.DataType});
+            }
+            break;
+        case skOperator: in.Kind = TecProgram::icOperator; break;
+        case skFunction:
+            in.Kind = TecProgram::icCall;
+            in.Arg = t.ArgCount;
+            in.Func = t.Func ? t.Func : m_functions.Find(t.FuncName);
+            break;
+        default: break;
+        }
+        p.m_code.push_back(in);
+    }
+    p.m_complete = true;
+    compileNumeric(p);
+}
+
+void TecExpCalc::compileNumeric(TecProgram& p)
+{
+    // Arithmetic on numbers alone also gets a program on doubles, where an
+    // operator with a constant right operand takes it in the same step.
+    const bool numeric = p.m_code.size() <= kMaxNumericCode
+                         && std::all_of(p.m_code.begin(), p.m_code.end(), [&p](const TecProgram::Instr& in) {
+                                switch (in.Kind) {
+                                case TecProgram::icConst:
+                                    return p.m_consts[static_cast<size_t>(in.Arg)].DataType == dtNumber;
+                                case TecProgram::icVar:
+                                    return p.m_slots[static_cast<size_t>(in.Arg)].DataType == dtNumber;
+                                case TecProgram::icOperator: return in.Op <= opNeg;
+                                default: return false;
+                                }
+                            });
+    if (!numeric)
+        return;
+    using N = TecProgram;
+    for (const TecProgram::Instr& in : p.m_code) {
+        TecProgram::NumInstr ni{N::ncConst, in.Arg, in.Sym, 0};
+        switch (in.Kind) {
+        case TecProgram::icConst: ni.K = p.m_consts[static_cast<size_t>(in.Arg)].NumValue; break;
+        case TecProgram::icVar: ni.Code = N::ncVar; break;
+        default: {
+            static constexpr N::NumCode kPlain[] = {N::ncAdd, N::ncSub, N::ncMul, N::ncDiv, N::ncNeg};
+            static constexpr N::NumCode kWithConst[] = {N::ncAddK, N::ncSubK, N::ncMulK, N::ncDivK};
+            ni.Code = kPlain[in.Op];
+            if (in.Op != opNeg && !p.m_numCode.empty() && p.m_numCode.back().Code == N::ncConst) {
+                ni.K = p.m_numCode.back().K;
+                ni.Code = kWithConst[in.Op];
+                p.m_numCode.pop_back();
+            }
+            break;
+        }
+        }
+        p.m_numCode.push_back(ni);
+    }
 }
 
 int TecExpCalc::convertLevel(const TecSymbol* owner, int depth)
@@ -671,40 +748,43 @@ done:
     return counter;
 }
 
-void TecExpCalc::fetchValue(TecSymbol& sym) const
+void TecExpCalc::fetch(const TecProgram& p, int slot, TecValue& value) const
 {
+    const TecVariableSlot& v = p.m_slots[static_cast<size_t>(slot)];
+    if (OnGetSlotValue) {
+        OnGetSlotValue(p, slot, value);
+        return;
+    }
     if (!OnGetVariableValue)
-        throw TecException(nullptr, sym.VarName, -1, QStringLiteral("变量 %1 未定义").arg(sym.VarName));
-    QVariant v;
-    OnGetVariableValue(sym.VarName, sym.OwnerText, v, sym.DataType);
-    switch (sym.DataType) {
-    case dtNumber: sym.NumValue = variantToNumber(v); break;
-    case dtDateTime: sym.DateValue = variantToDate(v); break;
-    case dtString: sym.StrValue = variantToText(v); break;
-    case dtSet: sym.SetValue = variantToText(v); break;
-    case dtBoolean: sym.BoolValue = variantToBool(v); break;
+        throw TecException(nullptr, v.VarName, -1, QStringLiteral("变量 %1 未定义").arg(v.VarName));
+    QVariant q;
+    OnGetVariableValue(v.VarName, v.OwnerText, q, value.DataType);
+    switch (value.DataType) {
+    case dtNumber: value.NumValue = variantToNumber(q); break;
+    case dtDateTime: value.DateValue = variantToDate(q); break;
+    case dtString: value.StrValue = variantToText(q); break;
+    case dtSet: value.SetValue = variantToText(q); break;
+    case dtBoolean: value.BoolValue = variantToBool(q); break;
     case dtDateRange:
-        if (!parseRange(variantToText(v), sym.DateValue, sym.DateEnd))
-            conversionError(v, QStringLiteral("时间段"));
+        if (!parseRange(variantToText(q), value.DateValue, value.DateEnd))
+            conversionError(q, QStringLiteral("时间段"));
         break;
     }
-    sym.Known = true;
 }
 
-void TecExpCalc::applyOperator(const TecSymbol& op, TecStack& stack, bool checkOnly) const
+void TecExpCalc::applyOperator(const TecProgram& p, const TecSymbol& op, Stack& stack, bool checkOnly) const
 {
     const bool unary = op.Op == opNeg || op.Op == opNot || op.Op == opNoValue || op.Op == opHasValue;
-    if (stack.size() < (unary ? 1u : 2u))
+    std::vector<TecValue>& values = stack.values;
+    const size_t need = unary ? 1 : 2;
+    if (values.size() < need)
         raise(op, QStringLiteral("缺少参数"));
-    TecSymbol b;
-    if (!unary) {
-        b = std::move(stack.back());
-        stack.pop_back();
-    }
-    TecSymbol a = std::move(stack.back());
-    stack.pop_back();
+    // The result replaces the left operand in place.
+    const size_t ia = values.size() - need;
+    TecValue& a = values[ia];
+    TecValue& b = values.back(); // the operand itself when unary
 
-    auto is = [](const TecSymbol& s, TecTypeMask m) { return (maskOf(s.DataType) & m) != 0; };
+    auto is = [](const TecValue& s, TecTypeMask m) { return (maskOf(s.DataType) & m) != 0; };
     using namespace lib;
     bool ok = false;
     TecDataType resultType = dtBoolean;
@@ -746,38 +826,41 @@ void TecExpCalc::applyOperator(const TecSymbol& op, TecStack& stack, bool checkO
     if (!ok)
         raise(op, QStringLiteral("数据类型矛盾"));
 
-    TecSymbol r;
-    r.Kind = skOperand;
-    r.Known = true;
-    r.DataType = resultType;
-    r.Pos = op.Pos;
-    if (!checkOnly) {
-        if (!a.Known)
-            fetchValue(a);
-        if (!unary && !b.Known)
-            fetchValue(b);
+    if (checkOnly) {
+        a = TecValue();
+        a.DataType = resultType;
+    } else {
+        std::int32_t* pending = stack.pending.data();
+        if (pending[ia] >= 0)
+            fetch(p, pending[ia], a);
+        if (!unary && pending[ia + 1] >= 0)
+            fetch(p, pending[ia + 1], b);
+        auto truth = [&a](bool v) {
+            a.DataType = dtBoolean;
+            a.BoolValue = v;
+        };
         switch (op.Op) {
-        case opAdd: r.NumValue = checkFinite(a.NumValue + b.NumValue); break;
-        case opSub: r.NumValue = checkFinite(a.NumValue - b.NumValue); break;
-        case opMul: r.NumValue = checkFinite(a.NumValue * b.NumValue); break;
+        case opAdd: a.NumValue = checkFinite(a.NumValue + b.NumValue); break;
+        case opSub: a.NumValue = checkFinite(a.NumValue - b.NumValue); break;
+        case opMul: a.NumValue = checkFinite(a.NumValue * b.NumValue); break;
         case opDiv:
             if (b.NumValue == 0)
                 raise(op, QStringLiteral("除数为零"));
-            r.NumValue = checkFinite(a.NumValue / b.NumValue);
+            a.NumValue = checkFinite(a.NumValue / b.NumValue);
             break;
-        case opNeg: r.NumValue = -a.NumValue; break;
-        case opConcat: r.StrValue = a.StrValue + b.StrValue; break;
-        case opEq: r.BoolValue = compareValues(a, b) == 0; break;
-        case opNe: r.BoolValue = compareValues(a, b) != 0; break;
-        case opGt: r.BoolValue = compareValues(a, b) > 0; break;
-        case opGe: r.BoolValue = compareValues(a, b) >= 0; break;
-        case opLt: r.BoolValue = compareValues(a, b) < 0; break;
-        case opLe: r.BoolValue = compareValues(a, b) <= 0; break;
+        case opNeg: a.NumValue = -a.NumValue; break;
+        case opConcat: a.StrValue += b.StrValue; break;
+        case opEq: truth(compareValues(a, b) == 0); break;
+        case opNe: truth(compareValues(a, b) != 0); break;
+        case opGt: truth(compareValues(a, b) > 0); break;
+        case opGe: truth(compareValues(a, b) >= 0); break;
+        case opLt: truth(compareValues(a, b) < 0); break;
+        case opLe: truth(compareValues(a, b) <= 0); break;
         // Both sides are always evaluated: no short-circuit.
-        case opAnd: r.BoolValue = a.BoolValue && b.BoolValue; break;
-        case opOr: r.BoolValue = a.BoolValue || b.BoolValue; break;
-        case opNot: r.BoolValue = !a.BoolValue; break;
-        case opBetween: r.BoolValue = a.DateValue >= b.DateValue && a.DateValue <= b.DateEnd; break;
+        case opAnd: truth(a.BoolValue && b.BoolValue); break;
+        case opOr: truth(a.BoolValue || b.BoolValue); break;
+        case opNot: truth(!a.BoolValue); break;
+        case opBetween: truth(a.DateValue >= b.DateValue && a.DateValue <= b.DateEnd); break;
         case opIn:
         case opNotIn: {
             const QString text = memberText(a);
@@ -787,73 +870,201 @@ void TecExpCalc::applyOperator(const TecSymbol& op, TecStack& stack, bool checkO
                     found = true;
                     break;
                 }
-            r.BoolValue = op.Op == opIn ? found : !found;
+            truth(op.Op == opIn ? found : !found);
             break;
         }
         // The right operand is the text searched; matching QString keeps characters whole.
-        case opLike: r.BoolValue = b.StrValue.contains(a.StrValue); break;
+        case opLike: truth(b.StrValue.contains(a.StrValue)); break;
         // Kept as the engine has always answered: both yield false.
         case opNoValue:
-        case opHasValue: r.BoolValue = false; break;
+        case opHasValue: truth(false); break;
         }
     }
-    stack.push_back(std::move(r));
+    stack.pending[ia] = -1;
+    if (!unary) {
+        values.pop_back();
+        stack.pending.pop_back();
+    }
+}
+
+void TecExpCalc::callFunction(const TecProgram& p, const TecSymbol& call, const TecFunction& f, Stack& stack,
+                              bool checkOnly) const
+{
+    // The base count check covers both message forms; subclass rules ran at parse time.
+    f.TecFunction::CheckArgCount(call);
+    const size_t n = static_cast<size_t>(call.ArgCount);
+    std::vector<TecValue>& values = stack.values;
+    // Arguments are fetched from the last to the first, as they come off the stack.
+    for (size_t k = 0; k < n; ++k) {
+        if (k >= values.size())
+            raise(call, QStringLiteral("缺少参数"));
+        const size_t i = values.size() - 1 - k;
+        if (!checkOnly && stack.pending[i] >= 0)
+            fetch(p, stack.pending[i], values[i]);
+    }
+    const size_t first = values.size() - n;
+    const TParaAr params(values.data() + first, n);
+    for (size_t i = 0; i < n; ++i)
+        if (!(f.ParamTypes(params, static_cast<int>(i)) & maskOf(params[i].DataType)))
+            raise(call, QStringLiteral("函数参数类型错误"));
+    TecValue result;
+    f.Calc(call, params, checkOnly, result);
+    values.resize(first);
+    stack.pending.resize(first);
+    values.push_back(std::move(result));
+    stack.pending.push_back(-1);
 }
 
 void TecExpCalc::Evaluate(const QString& expression, bool checkOnly, TecCalcResult& result)
 {
     result = TecCalcResult();
     Parse(expression);
-    run(m_postfix, checkOnly, result);
+    const std::shared_ptr<TecProgram> keep = m_program; // a host's callback may parse again
+    run(*keep, checkOnly, result);
 }
 
 void TecExpCalc::EvaluateParsed(bool checkOnly, TecCalcResult& result)
 {
     result = TecCalcResult();
-    // After a failed parse the postfix is incomplete and must not run.
+    // After a failed parse the program is incomplete and must not run.
     if (!m_parsed)
         throw TecException(nullptr, QString(), -1, QStringLiteral("内部错误"));
-    run(m_postfix, checkOnly, result);
+    const std::shared_ptr<TecProgram> keep = m_program; // a host's callback may parse again
+    run(*keep, checkOnly, result);
 }
 
-void TecExpCalc::run(const std::vector<TecSymbol>& postfix, bool checkOnly, TecCalcResult& result) const
+void TecExpCalc::Run(const TecProgram& program, bool checkOnly, TecCalcResult& result)
 {
-    // The postfix stays as parsed (so it can run again); operands are copied
-    // onto the stack, where their values are fetched.
-    TecStack stack;
-    stack.reserve(postfix.size());
-    for (const TecSymbol& tok : postfix) {
-        switch (tok.Kind) {
-        case skOperand: stack.push_back(tok); break;
-        case skOperator: applyOperator(tok, stack, checkOnly); break;
-        case skFunction: {
-            const TecFunction* f = tok.Func ? tok.Func : m_functions.Find(tok.FuncName);
-            if (!f)
-                raise(tok, QStringLiteral("%1 处函数 %2 未定义").arg(QString::number(tok.Pos), tok.FuncName));
-            f->Execute(tok, stack, checkOnly);
+    result = TecCalcResult();
+    if (!program.m_complete)
+        throw TecException(nullptr, QString(), -1, QStringLiteral("内部错误"));
+    run(program, checkOnly, result);
+}
+
+// The arithmetic of run() on plain doubles: every operand is a number, so no
+// type can clash; variables are still fetched when their operator takes them.
+void TecExpCalc::runNumeric(const TecProgram& p, TecCalcResult& result) const
+{
+    double val[kMaxNumericCode];
+    std::int32_t pend[kMaxNumericCode];
+    // A bound host's slot is read once per run (it has one value for the run).
+    double slotValue[kMaxNumericCode];
+    bool slotRead[kMaxNumericCode] = {};
+    const bool bound = static_cast<bool>(OnGetSlotValue);
+    size_t n = 0;
+    auto number = [&](size_t i) {
+        if (const std::int32_t slot = pend[i]; slot >= 0) {
+            pend[i] = -1;
+            if (bound && slotRead[slot])
+                return val[i] = slotValue[slot];
+            TecValue v;
+            fetch(p, slot, v);
+            slotRead[slot] = true;
+            slotValue[slot] = v.NumValue;
+            val[i] = v.NumValue;
+        }
+        return val[i];
+    };
+    auto finite = [](double r) { return std::isfinite(r) ? r : lib::checkFinite(r); };
+    auto divide = [&](const TecProgram::NumInstr& in, double a, double b) {
+        if (b == 0)
+            raise(p.m_postfix[static_cast<size_t>(in.Sym)], QStringLiteral("除数为零"));
+        return finite(a / b);
+    };
+    // The parser let through only well-formed postfix: the stack never runs short.
+    for (const TecProgram::NumInstr& in : p.m_numCode) {
+        switch (in.Code) {
+        case TecProgram::ncConst:
+            val[n] = in.K;
+            pend[n++] = -1;
+            break;
+        case TecProgram::ncVar: pend[n++] = in.Slot; break;
+        case TecProgram::ncNeg: val[n - 1] = -number(n - 1); break;
+        case TecProgram::ncAdd: --n, val[n - 1] = finite(number(n - 1) + number(n)); break;
+        case TecProgram::ncSub: --n, val[n - 1] = finite(number(n - 1) - number(n)); break;
+        case TecProgram::ncMul: --n, val[n - 1] = finite(number(n - 1) * number(n)); break;
+        case TecProgram::ncDiv: {
+            const double a = number(n - 2), b = number(n - 1);
+            --n, val[n - 1] = divide(in, a, b);
             break;
         }
-        default: throw TecException(nullptr, QString(), -1, QStringLiteral("内部错误"));
+        case TecProgram::ncAddK: val[n - 1] = finite(number(n - 1) + in.K); break;
+        case TecProgram::ncSubK: val[n - 1] = finite(number(n - 1) - in.K); break;
+        case TecProgram::ncMulK: val[n - 1] = finite(number(n - 1) * in.K); break;
+        case TecProgram::ncDivK: val[n - 1] = divide(in, number(n - 1), in.K); break;
         }
     }
-    if (stack.empty() || stack.back().Kind != skOperand)
+    result.DataType = dtNumber;
+    result.NumValue = number(n - 1);
+}
+
+void TecExpCalc::run(const TecProgram& p, bool checkOnly, TecCalcResult& result)
+{
+    if (!p.m_numCode.empty()) {
+        if (checkOnly)
+            result.DataType = dtNumber;
+        else
+            runNumeric(p, result);
+        return;
+    }
+    // The program stays as parsed (so it can run again); constants are copied
+    // onto the stack, variables fetched when an operator or function takes them.
+    if (m_stacks.size() <= m_runDepth)
+        m_stacks.push_back(std::make_unique<Stack>());
+    Stack& stack = *m_stacks[m_runDepth];
+    struct Level {
+        TecExpCalc* calc;
+        Stack& stack;
+        ~Level()
+        {
+            stack.values.clear();
+            stack.pending.clear();
+            --calc->m_runDepth;
+        }
+    } level{this, stack};
+    ++m_runDepth;
+
+    for (const TecProgram::Instr& in : p.m_code) {
+        switch (in.Kind) {
+        case TecProgram::icConst:
+            stack.values.push_back(p.m_consts[static_cast<size_t>(in.Arg)]);
+            stack.pending.push_back(-1);
+            break;
+        case TecProgram::icVar:
+            stack.values.emplace_back().DataType = p.m_slots[static_cast<size_t>(in.Arg)].DataType;
+            stack.pending.push_back(in.Arg);
+            break;
+        case TecProgram::icOperator:
+            applyOperator(p, p.m_postfix[static_cast<size_t>(in.Sym)], stack, checkOnly);
+            break;
+        case TecProgram::icCall: {
+            const TecSymbol& tok = p.m_postfix[static_cast<size_t>(in.Sym)];
+            if (!in.Func)
+                raise(tok, QStringLiteral("%1 处函数 %2 未定义").arg(QString::number(tok.Pos), tok.FuncName));
+            callFunction(p, tok, *in.Func, stack, checkOnly);
+            break;
+        }
+        case TecProgram::icBad: throw TecException(nullptr, QString(), -1, QStringLiteral("内部错误"));
+        }
+    }
+    if (stack.values.empty())
         throw TecException(nullptr, QString(), -1, QStringLiteral("内部错误"));
-    TecSymbol v = std::move(stack.back());
+    TecValue& v = stack.values.back();
     result.DataType = v.DataType;
     if (checkOnly)
         return;
-    if (!v.Known)
-        fetchValue(v);
+    if (stack.pending.back() >= 0)
+        fetch(p, stack.pending.back(), v);
     switch (v.DataType) {
     case dtNumber: result.NumValue = v.NumValue; break;
-    case dtString: result.StrValue = v.StrValue; break;
+    case dtString: result.StrValue = std::move(v.StrValue); break;
     case dtBoolean: result.BoolValue = v.BoolValue; break;
     case dtDateTime: result.DateValue = v.DateValue; break;
     case dtDateRange:
         result.DateValue = v.DateValue;
         result.DateEnd = v.DateEnd;
         break;
-    case dtSet: result.SetValue = v.SetValue; break;
+    case dtSet: result.SetValue = std::move(v.SetValue); break;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zq {
@@ -67,8 +68,19 @@ enum TecOperator : std::uint8_t {
 
 class TecFunction;
 
-// One record for tokens, postfix entries and values on the evaluation stack.
-struct TecSymbol {
+// A typed value: an operand on the evaluation stack, a function's argument or result.
+struct TecValue {
+    TecDataType DataType = dtNumber;
+    bool BoolValue = false;
+    double NumValue = 0;
+    double DateValue = 0; // date-time, or range start
+    double DateEnd = 0;   // range end
+    QString StrValue;
+    QString SetValue; // members separated by CR LF
+};
+
+// A token of the formula as typed, and an entry of its postfix form.
+struct TecSymbol : TecValue {
     TecSymbolKind Kind = skOperand;
     int Pos = 0;  // 1-based position in GBK bytes
     QString Text; // as typed (literals with their quotes, cells with brackets)
@@ -77,21 +89,14 @@ struct TecSymbol {
     int ArgCount = 0;
     bool Known = false; // false: a variable whose value has not been fetched
     QString VarName;
-    TecDataType DataType = dtNumber;
-    double NumValue = 0;
-    QString StrValue;
-    bool BoolValue = false;
-    double DateValue = 0; // date-time, or range start
-    double DateEnd = 0;   // range end
-    QString SetValue;     // members separated by CR LF
     // Text of the function call in whose argument list this token stands
     // (empty at the outermost level); handed to the host when fetching.
     QString OwnerText;
     const TecFunction* Func = nullptr; // resolved at tokenizing (functions only)
 };
 
-using TParaAr = std::vector<TecSymbol>;
-using TecStack = std::vector<TecSymbol>;
+// A function's arguments in call order: the top of the evaluation stack, not copied.
+using TParaAr = std::span<const TecValue>;
 
 struct TecCalcResult {
     TecDataType DataType = dtNumber;
@@ -146,13 +151,11 @@ public:
     TecFunction& operator=(const TecFunction&) = delete;
 
     // Computes one call; Params are the arguments in call order.
-    virtual void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const = 0;
+    virtual void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const = 0;
     // The types argument `index` may have.
     virtual TecTypeMask ParamTypes(const TParaAr& params, int index) const = 0;
     // Checks call.ArgCount while the formula is converted to postfix.
     virtual void CheckArgCount(const TecSymbol& call) const;
-    // Pops the arguments, checks their types and pushes the result.
-    void Execute(const TecSymbol& call, TecStack& stack, bool checkOnly) const;
 
     TecFunctions* Owner = nullptr;
     QString Name; // Latin letters upper case
@@ -165,9 +168,9 @@ public:
 protected:
     // Sets the result's kind and type; false when nothing more is to be done
     // (check-only run). A SqlOnly function throws here in a full evaluation.
-    bool beginResult(const TecSymbol& call, TecSymbol& result, TecDataType type, bool checkOnly) const;
+    bool beginResult(const TecSymbol& call, TecValue& result, TecDataType type, bool checkOnly) const;
     [[noreturn]] void typeError(const TecSymbol& call) const;
-    void requireType(const TecSymbol& call, const TecSymbol& arg, TecDataType type) const;
+    void requireType(const TecSymbol& call, const TecValue& arg, TecDataType type) const;
 };
 
 class TecFunctions {
@@ -196,6 +199,54 @@ private:
     QHash<QString, const TecFunction*> m_byName;
 };
 
+// A variable a formula reads: one slot for each name and enclosing call.
+struct TecVariableSlot {
+    QString VarName;
+    QString OwnerText; // as handed to OnGetVariableValue
+    TecDataType DataType = dtNumber;
+};
+
+// A formula parsed once and run any number of times: postfix instructions over
+// constants and variable slots, with its functions resolved. It holds no values
+// of a run, so one program may be shared and run again while it runs.
+class TecProgram {
+public:
+    const QString& Expression() const { return m_expression; }
+    // Every token, in text order.
+    const std::vector<TecSymbol>& InfixTokens() const { return m_infixTokens; }
+    // The variables read, in order of first occurrence.
+    const std::vector<TecVariableSlot>& Slots() const { return m_slots; }
+
+private:
+    friend class TecExpCalc;
+    enum Code : std::uint8_t { icConst, icVar, icOperator, icCall, icBad };
+    struct Instr {
+        Code Kind;
+        TecOperator Op;
+        std::int32_t Arg;        // constant or slot index; argument count of a call
+        std::int32_t Sym;        // postfix symbol, for messages
+        const TecFunction* Func; // calls: nullptr when the name is unknown
+    };
+    void clear();
+
+    QString m_expression;
+    std::vector<TecSymbol> m_infixTokens;
+    std::vector<TecSymbol> m_postfix;
+    std::vector<Instr> m_code;
+    std::vector<TecValue> m_consts;
+    std::vector<TecVariableSlot> m_slots;
+    bool m_complete = false; // the whole formula was converted
+    // The same for a formula of numbers and arithmetic alone, on doubles (else empty).
+    enum NumCode : std::uint8_t { ncConst, ncVar, ncAdd, ncSub, ncMul, ncDiv, ncNeg, ncAddK, ncSubK, ncMulK, ncDivK };
+    struct NumInstr {
+        NumCode Code;
+        std::int32_t Slot; // variables
+        std::int32_t Sym;  // postfix symbol, for messages
+        double K;          // the constant pushed or taken as right operand
+    };
+    std::vector<NumInstr> m_numCode;
+};
+
 class TecExpCalc {
 public:
     // Parse time: the host sets exists to false for an unknown name, else the type it will yield.
@@ -204,6 +255,10 @@ public:
     // call in whose argument list it stands (statistical calls answer with an aggregate).
     using GetVariableValue = std::function<void(const QString& varName, const QString& ownerFunction, QVariant& value,
                                                 TecDataType dataType)>;
+    // Evaluation time, for a host that resolved the program's Slots() beforehand: the value
+    // of slot `slot`, written into the field of value.DataType (already set). A slot has one
+    // value during a run: the calculator may read it once for all its occurrences.
+    using GetSlotValue = std::function<void(const TecProgram& program, int slot, TecValue& value)>;
 
     TecExpCalc();
     TecExpCalc(const TecExpCalc&) = delete;
@@ -217,34 +272,53 @@ public:
     // that evaluates one formula many times). Variables are fetched anew.
     void EvaluateParsed(bool checkOnly, TecCalcResult& result);
 
-    // Every token of the last parse, in text order.
-    const std::vector<TecSymbol>& InfixTokens() const { return m_infixTokens; }
-    const TecFunctions& Functions() const { return m_functions; }
-    const QString& Expression() const { return m_expression; }
+    // A formula parsed into a program of its own, for a host that keeps many.
+    std::shared_ptr<const TecProgram> Compile(const QString& expression);
+    // Runs a program made by this calculator; variables are fetched anew.
+    void Run(const TecProgram& program, bool checkOnly, TecCalcResult& result);
 
-    // Fetches the host's value of a variable operand (Known becomes true).
-    void fetchValue(TecSymbol& sym) const;
+    // Every token of the last parse, in text order.
+    const std::vector<TecSymbol>& InfixTokens() const { return m_program->InfixTokens(); }
+    // The program of the last parse (complete only when it succeeded).
+    const TecProgram& Program() const { return *m_program; }
+    const TecFunctions& Functions() const { return m_functions; }
+    const QString& Expression() const { return m_program->Expression(); }
 
     CheckVariable OnCheckVariable;
     GetVariableValue OnGetVariableValue;
+    GetSlotValue OnGetSlotValue; // when set, used instead of OnGetVariableValue
 
 private:
+    // The evaluation stack: values, and for each the slot of a variable not fetched yet (-1: known).
+    struct Stack {
+        std::vector<TecValue> values;
+        std::vector<std::int32_t> pending;
+    };
+
     bool scanToken(TecSymbol& cur);
     void askHost(TecSymbol& cur);
     int convertLevel(const TecSymbol* owner, int depth);
-    void applyOperator(const TecSymbol& op, TecStack& stack, bool checkOnly) const;
-    void run(const std::vector<TecSymbol>& postfix, bool checkOnly, TecCalcResult& result) const;
+    void compile(TecProgram& p);
+    static void compileNumeric(TecProgram& p);
+    void fetch(const TecProgram& p, int slot, TecValue& value) const;
+    void applyOperator(const TecProgram& p, const TecSymbol& op, Stack& stack, bool checkOnly) const;
+    void callFunction(const TecProgram& p, const TecSymbol& call, const TecFunction& f, Stack& stack,
+                      bool checkOnly) const;
+    void run(const TecProgram& p, bool checkOnly, TecCalcResult& result);
+    void runNumeric(const TecProgram& p, TecCalcResult& result) const;
     bool atEnd() const { return m_head >= m_infix.size(); }
     TecSymbol& front() { return m_infix[m_head]; }
 
-    QString m_expression;
     std::vector<int> m_bytePos; // GBK byte offset of each UTF-16 index (plus one past the end)
-    qsizetype m_position = 0;   // scan index into m_expression
+    qsizetype m_position = 0;   // scan index into the expression
     std::vector<TecSymbol> m_infix;
     size_t m_head = 0;
-    std::vector<TecSymbol> m_infixTokens;
     std::vector<TecSymbol> m_postfix;
-    bool m_parsed = false; // m_postfix holds a whole formula
+    std::shared_ptr<TecProgram> m_program; // of the last parse
+    bool m_parsed = false;                 // m_program holds a whole formula
+    // Stacks kept between runs, one per level of runs inside runs (a host's callback may evaluate).
+    std::vector<std::unique_ptr<Stack>> m_stacks;
+    size_t m_runDepth = 0;
     TecFunctions m_functions;
 };
 

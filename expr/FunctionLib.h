@@ -30,6 +30,6 @@ std::int64_t roundArg(double x);
 // Platform floating-point errors for results that are not finite numbers.
 double checkFinite(double x);
 // A set member or a membership operand as text.
-QString memberText(const TecSymbol& s);
+QString memberText(const TecValue& s);
 
 } // namespace zq::lib

@@ -92,7 +92,7 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int index) const override { return index == 0 ? mDateTime : mNumber; }
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         requireType(call, params[0], dtDateTime);
         requireType(call, params[1], dtNumber);
@@ -110,7 +110,7 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return mString; }
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         requireType(call, params[0], dtString);
         if (!beginResult(call, result, dtDateTime, checkOnly))
@@ -130,7 +130,7 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return mNumber; }
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         requireType(call, params[0], dtNumber);
         if (beginResult(call, result, dtString, checkOnly))
@@ -147,7 +147,7 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int index) const override { return index == 0 ? mString : mNumber; }
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         requireType(call, params[0], dtString);
         requireType(call, params[1], dtNumber);

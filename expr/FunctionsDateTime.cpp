@@ -118,7 +118,7 @@ Span lastClosingMonth(int y, int m)
 
 // Years, months and quarters are truncated, then kept in a range where the
 // period arithmetic cannot overflow (the date encoding rejects them anyway).
-int periodArg(const TecSymbol& s) { return std::clamp(truncArg(s.NumValue), -1000000, 1000000); }
+int periodArg(const TecValue& s) { return std::clamp(truncArg(s.NumValue), -1000000, 1000000); }
 
 enum class Take { Range, Start, End };
 
@@ -135,9 +135,9 @@ public:
 
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return mNumber; }
 
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
-        for (const TecSymbol& p : params)
+        for (const TecValue& p : params)
             requireType(call, p, dtNumber);
         if (!beginResult(call, result, m_take == Take::Range ? dtDateRange : dtDateTime, checkOnly))
             return;
@@ -227,7 +227,7 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return kAnyType; }
-    void Calc(const TecSymbol& call, const TParaAr&, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr&, bool checkOnly, TecValue& result) const override
     {
         if (beginResult(call, result, dtDateTime, checkOnly))
             result.DateValue = std::floor(clock().now());
@@ -242,7 +242,7 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return kAnyType; }
-    void Calc(const TecSymbol& call, const TParaAr&, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr&, bool checkOnly, TecValue& result) const override
     {
         if (beginResult(call, result, dtDateTime, checkOnly))
             result.DateValue = clock().now();
@@ -288,7 +288,7 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return m_mask; }
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         // The mask of the calendar parts admits a string, but only a date-time has parts.
         requireType(call, params[0], dtDateTime);
@@ -331,7 +331,7 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return mDateTime; }
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         requireType(call, params[0], dtDateTime);
         requireType(call, params[1], dtDateTime);
@@ -356,7 +356,7 @@ public:
     {
         return index == 0 ? mString : index == 1 ? m_second : mDateTime;
     }
-    void Calc(const TecSymbol& call, const TParaAr&, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr&, bool checkOnly, TecValue& result) const override
     {
         beginResult(call, result, m_resultType, checkOnly);
     }

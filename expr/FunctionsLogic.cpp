@@ -32,7 +32,7 @@ public:
         return maskOf(params[1].DataType);
     }
 
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         const size_t last = params.size() - 1;
         if (checkOnly) {
@@ -49,8 +49,6 @@ public:
             }
             result = params[pick];
         }
-        result.Kind = skOperand;
-        result.Known = true;
     }
 };
 

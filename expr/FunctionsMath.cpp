@@ -55,9 +55,9 @@ public:
     {
     }
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return mNumber; }
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
-        for (const TecSymbol& p : params)
+        for (const TecValue& p : params)
             requireType(call, p, dtNumber);
         if (beginResult(call, result, dtNumber, checkOnly))
             result.NumValue = m_fn(params);

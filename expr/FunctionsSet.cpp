@@ -20,13 +20,13 @@ public:
         return index == 0 ? (mNumber | mString | mDateTime) : maskOf(params[0].DataType);
     }
 
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         if (!beginResult(call, result, dtSet, checkOnly))
             return;
         QStringList members;
         members.reserve(static_cast<qsizetype>(params.size()));
-        for (const TecSymbol& p : params)
+        for (const TecValue& p : params)
             members.append(memberText(p));
         result.SetValue = members.join(QStringLiteral("\r\n"));
     }

@@ -18,9 +18,9 @@ public:
 
     TecTypeMask ParamTypes(const TParaAr&, int) const override { return m_mask; }
 
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
-        const TecSymbol& arg = params[0];
+        const TecValue& arg = params[0];
         if (!(maskOf(arg.DataType) & m_mask))
             typeError(call);
         if (!beginResult(call, result, m_resultType, checkOnly))

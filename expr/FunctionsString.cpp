@@ -71,7 +71,7 @@ QString trimRightValue(const TParaAr& p)
 QString concatValue(const TParaAr& p)
 {
     QString out;
-    for (const TecSymbol& s : p)
+    for (const TecValue& s : p)
         out += s.StrValue;
     return out;
 }
@@ -90,7 +90,7 @@ public:
     {
         return index >= m_numberFrom ? mNumber : mString;
     }
-    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecSymbol& result) const override
+    void Calc(const TecSymbol& call, const TParaAr& params, bool checkOnly, TecValue& result) const override
     {
         for (int i = 0; i < static_cast<int>(params.size()); ++i)
             requireType(call, params[static_cast<size_t>(i)], i >= m_numberFrom ? dtNumber : dtString);

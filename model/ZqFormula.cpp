@@ -13,6 +13,8 @@
 #include "base/NumberText.h"
 #include "expr/ExpCalc.h"
 
+#include <algorithm>
+
 using namespace zq;
 
 namespace {
@@ -81,6 +83,33 @@ QVariant zeroOf(const TZqGridCell& c)
 
 [[noreturn]] void undefinedName(const QString& name) { throw Error(QStringLiteral("变量 %1 未定义").arg(name)); }
 
+// A kept program whose variable no longer has the type it was parsed with.
+struct TStaleFormula {};
+
+void checkDeclared(int declaredType, int type)
+{
+    if (declaredType >= 0 && declaredType != type)
+        throw TStaleFormula();
+}
+
+QString resultText(const TecCalcResult& r)
+{
+    switch (r.DataType) {
+    case dtNumber: return numberText15(r.NumValue);
+    case dtString: return r.StrValue;
+    case dtBoolean: return r.BoolValue ? QStringLiteral("True") : QStringLiteral("False");
+    case dtDateTime: return formatDateTimeMs(r.DateValue);
+    case dtDateRange: return formatDateTimeMs(r.DateValue) + QStringLiteral("..") + formatDateTimeMs(r.DateEnd);
+    case dtSet: return r.SetValue;
+    }
+    return {};
+}
+
+// One grid cell as a key of the index of readers.
+quint64 cellKey(int col, int row) { return (quint64(quint32(col)) << 32) | quint32(row); }
+
+bool isOneCell(const TZqWndExpSym& s) { return s.Row1 != -1 && s.Col1 == s.Col2 && s.Row1 == s.Row2; }
+
 } // namespace
 
 // ---------------------------------------------------------------- texts
@@ -100,10 +129,20 @@ QString SymbolText(const TZqWndExpSym& s)
                 .arg(s.Row1 + 1)
                 .arg(ColName(s.Col2))
                 .arg(s.Row2 + 1);
-        QString t = QStringLiteral("[%1,%2%3").arg(s.CtrlName, ColName(s.Col1)).arg(s.Row1 + 1);
-        if (s.RowOffset != 0)
-            t += u',' + QString::number(s.RowOffset);
-        return t + u']';
+        // Built by appending: every run of a formula spells its cells again.
+        QString t;
+        t.reserve(s.CtrlName.size() + 16);
+        t += u'[';
+        t += s.CtrlName;
+        t += u',';
+        t += ColName(s.Col1);
+        t += QString::number(s.Row1 + 1);
+        if (s.RowOffset != 0) {
+            t += u',';
+            t += QString::number(s.RowOffset);
+        }
+        t += u']';
+        return t;
     }
     if (s.Col1 != s.Col2)
         return QStringLiteral("[%1,$%2:$%3]").arg(s.CtrlName, ColName(s.Col1), ColName(s.Col2));
@@ -134,9 +173,8 @@ TecExpCalc& TZqTemplate::ExpCalc()
             CheckVariable(name, exists, t);
             type = static_cast<TecDataType>(t);
         };
-        m_calc->OnGetVariableValue = [this](const QString& name, const QString& owner, QVariant& value, TecDataType) {
-            GetVariableValue(name, owner, value);
-        };
+        m_calc->OnGetVariableValue = [this](const QString& name, const QString& owner, QVariant& value,
+                                            TecDataType type) { GetVariableValue(name, owner, value, type); };
     }
     return *m_calc;
 }
@@ -178,7 +216,7 @@ void TZqTemplate::CheckVariable(const QString& name, bool& exists, int& type) co
     type = one ? cellDataType(*one) : dtNumber;
 }
 
-void TZqTemplate::GetVariableValue(const QString& name, const QString& owner, QVariant& value) const
+void TZqTemplate::GetVariableValue(const QString& name, const QString& owner, QVariant& value, int declaredType) const
 {
     // Counting a single value counts one, whatever it holds.
     const bool counting = owner == QStringLiteral("计数");
@@ -186,6 +224,7 @@ void TZqTemplate::GetVariableValue(const QString& name, const QString& owner, QV
         const auto v = NameValueLookup(SysVars(), name);
         if (!v)
             undefinedName(name);
+        checkDeclared(declaredType, dtString);
         value = counting ? QVariant(1.0) : QVariant(*v);
         return;
     }
@@ -193,6 +232,7 @@ void TZqTemplate::GetVariableValue(const QString& name, const QString& owner, QV
         const TZqItem* it = GetItemByName(name);
         if (!it)
             undefinedName(name);
+        checkDeclared(declaredType, isFormulaKind(it->Kind()) ? itemDataType(*it) : -2);
         if (counting) {
             value = 1.0;
             return;
@@ -222,6 +262,7 @@ void TZqTemplate::GetVariableValue(const QString& name, const QString& owner, QV
     if (!ok || !g || !g->ParseRange(cell, c1, r1, c2, r2))
         undefinedName(name);
     if (c1 != c2 || r1 != r2 || r1 == -1) {
+        checkDeclared(declaredType, dtNumber);
         if (owner == QStringLiteral("合计"))
             value = g->RangeSum(c1, r1, c2, r2);
         else if (owner == QStringLiteral("平均"))
@@ -239,6 +280,7 @@ void TZqTemplate::GetVariableValue(const QString& name, const QString& owner, QV
     const TZqGridCell* c = g->Cell(c1, r1);
     if (!c)
         undefinedName(name); // a row number below 1 names no cell
+    checkDeclared(declaredType, cellDataType(*c));
     if (counting) {
         value = 1.0;
         return;
@@ -321,6 +363,7 @@ TZqWndExpression* TZqTemplate::AddFormula(const QString& target, const QString& 
         if (HasCycle(s, e->Target))
             throw Error(QStringLiteral("公式中存在循环引用"));
     TZqWndExpression* p = e.get();
+    FormulasChanged();
     if (index < 0 || index >= ExpressionCount())
         m_expressions.push_back(std::move(e));
     else
@@ -434,15 +477,28 @@ QString TZqTemplate::EvaluateText(const QString& text)
 {
     TecCalcResult r;
     ExpCalc().Calc(text, r);
-    switch (r.DataType) {
-    case dtNumber: return numberText15(r.NumValue);
-    case dtString: return r.StrValue;
-    case dtBoolean: return r.BoolValue ? QStringLiteral("True") : QStringLiteral("False");
-    case dtDateTime: return formatDateTimeMs(r.DateValue);
-    case dtDateRange: return formatDateTimeMs(r.DateValue) + QStringLiteral("..") + formatDateTimeMs(r.DateEnd);
-    case dtSet: return r.SetValue;
+    return resultText(r);
+}
+
+QString TZqTemplate::EvaluateFormula(TZqWndExpression& e)
+{
+    TecExpCalc& calc = ExpCalc();
+    const QString text = e.FormulaText();
+    TecCalcResult r;
+    if (e.Program && e.ProgramText == text) {
+        try {
+            calc.Run(*e.Program, false, r);
+            return resultText(r);
+        } catch (...) {
+            // A variable's type changed, or the run failed: parsed afresh below,
+            // which gives what parsing the text gives (its message included).
+        }
     }
-    return {};
+    e.Program.reset();
+    e.Program = calc.Compile(text);
+    e.ProgramText = text;
+    calc.Run(*e.Program, false, r);
+    return resultText(r);
 }
 
 void TZqTemplate::AssignResult(TZqItem* item, int col, int row, const QString& result)
@@ -485,9 +541,10 @@ void TZqTemplate::Evaluate(TZqWndExpression& e)
     TZqItem* item = GetItemByName(e.Target.CtrlName);
     if (!item)
         return;
+    ++m_formulaCounts.Evaluated;
     e.Busy = true;
     try {
-        AssignResult(item, e.Target.Col1, e.Target.Row1, EvaluateText(e.FormulaText()));
+        AssignResult(item, e.Target.Col1, e.Target.Row1, EvaluateFormula(e));
     } catch (...) {
         e.Busy = false;
         throw;
@@ -542,15 +599,86 @@ void TZqTemplate::HoldFormulas(const std::function<void()>& apply)
         EvaluateAll();
 }
 
+const TZqTemplate::TFormulaIndex& TZqTemplate::FormulaIndex()
+{
+    TFormulaIndex& ix = m_formulaIndex;
+    if (ix.Generation == m_formulaGeneration)
+        return ix;
+    ix.Items.clear();
+    ix.Cells.clear();
+    ix.Ranges.clear();
+    for (size_t i = 0; i < m_expressions.size(); ++i) {
+        const std::vector<TZqWndExpSym>& symbols = m_expressions[i]->Symbols;
+        for (size_t k = 0; k < symbols.size(); ++k) {
+            const TZqWndExpSym& s = symbols[k];
+            if (!s.IsItem)
+                continue;
+            std::vector<int>* list = nullptr;
+            if (s.ItemType != itGrid)
+                list = &ix.Items[asciiUpper(s.CtrlName)];
+            else if (isOneCell(s))
+                list = &ix.Cells[asciiUpper(s.CtrlName)][cellKey(s.Col1, s.Row1 + s.RowOffset)];
+            else
+                ix.Ranges.emplace_back(static_cast<int>(i), static_cast<int>(k));
+            if (list && (list->empty() || list->back() != static_cast<int>(i)))
+                list->push_back(static_cast<int>(i));
+        }
+    }
+    ix.Generation = m_formulaGeneration;
+    return ix;
+}
+
 void TZqTemplate::PropagateChange(const TZqWndExpSym& c)
 {
-    for (size_t i = 0; i < m_expressions.size(); ++i) {
-        TZqWndExpression& e = *m_expressions[i];
-        for (const TZqWndExpSym& s : e.Symbols)
-            if (Overlaps(s, c)) {
-                Evaluate(e);
-                break;
+    // The readers are found first and then run in list order: a run may
+    // change values (and so propagate further) but never the formulas.
+    std::vector<int> readers;
+    auto reads = [&](int i) {
+        ++m_formulaCounts.Examined;
+        for (const TZqWndExpSym& s : m_expressions[static_cast<size_t>(i)]->Symbols)
+            if (Overlaps(s, c))
+                return true;
+        return false;
+    };
+    if (!c.IsItem || (c.ItemType == itGrid && (!isOneCell(c) || c.RowOffset != 0))) {
+        for (size_t i = 0; i < m_expressions.size(); ++i)
+            if (reads(static_cast<int>(i)))
+                readers.push_back(static_cast<int>(i));
+    } else {
+        const TFormulaIndex& ix = FormulaIndex();
+        const QString name = asciiUpper(c.CtrlName);
+        const std::vector<int>* direct = nullptr;
+        if (c.ItemType != itGrid) {
+            if (const auto it = ix.Items.constFind(name); it != ix.Items.cend())
+                direct = &*it;
+        } else if (const auto g = ix.Cells.constFind(name); g != ix.Cells.cend()) {
+            if (const auto it = g->constFind(cellKey(c.Col1, c.Row1)); it != g->cend())
+                direct = &*it;
+        }
+        if (direct)
+            for (int i : *direct)
+                if (reads(i))
+                    readers.push_back(i);
+        if (c.ItemType == itGrid)
+            for (const auto& [i, k] : ix.Ranges) {
+                ++m_formulaCounts.Examined;
+                if (Overlaps(m_expressions[static_cast<size_t>(i)]->Symbols[static_cast<size_t>(k)], c))
+                    readers.push_back(i);
             }
+        std::sort(readers.begin(), readers.end());
+        readers.erase(std::unique(readers.begin(), readers.end()), readers.end());
+    }
+    const quint64 generation = m_formulaGeneration;
+    for (size_t n = 0; n < readers.size(); ++n) {
+        if (m_formulaGeneration != generation) {
+            // A run reached the list of formulas (a grid grew its rows, say):
+            // the rest are found over the list as it is now.
+            for (size_t i = static_cast<size_t>(readers[n - 1]) + 1; i < m_expressions.size(); ++i)
+                if (reads(static_cast<int>(i)))
+                    Evaluate(*m_expressions[i]);
+            return;
+        }
+        Evaluate(*m_expressions[static_cast<size_t>(readers[n])]);
     }
 }
 

@@ -1356,11 +1356,19 @@ void TZQGridEx::CheckRanges()
     };
     lengths(ColWidths, QStringLiteral("ColWidths"));
     lengths(RowHeights, QStringLiteral("RowHeights"));
+    // Cells are checked without their words; a cell out of range is checked
+    // again with them, for the message.
+    TZqRangeCheck quiet{QString()};
     for (const auto& row : Rows)
         for (const auto& c : row->Cells) {
-            TZqRangeCheck cell(
-                QStringLiteral("“%1”第 %2 列第 %3 行的单元格").arg(Name()).arg(c->Col + 1).arg(row->Index + 1));
-            c->VisitProps(cell);
+            try {
+                c->VisitProps(quiet);
+            } catch (const Error&) {
+                TZqRangeCheck cell(
+                    QStringLiteral("“%1”第 %2 列第 %3 行的单元格").arg(Name()).arg(c->Col + 1).arg(row->Index + 1));
+                c->VisitProps(cell);
+                throw;
+            }
         }
 }
 

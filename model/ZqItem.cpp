@@ -169,23 +169,32 @@ void TZqRangeCheck::i32(const char* name, int& v)
 {
     const std::string_view n(name);
     using namespace ZqLimits;
+    // The field's name is spelled only for a value out of range (a grid checks every cell).
+    auto in = [&](double lo, double hi) {
+        if (!(v >= lo && v <= hi))
+            check(QString::fromLatin1(name), v, lo, hi);
+    };
     if (n == "XPos" || n == "YPos" || n == "Width" || n == "Height")
-        check(QString::fromLatin1(name), v, -kMaxPos, kMaxPos);
+        in(-kMaxPos, kMaxPos);
     else if (n == "LineWidth" || n == "TopL" || n == "LeftL" || n == "BottomL" || n == "RightL" || n == "TextSpace"
              || n == "LineSpace" || n == "SpaceWidth" || n == "LabelWidth" || n.starts_with("ColWidth")
              || n.starts_with("TinyAdj"))
-        check(QString::fromLatin1(name), v, -kMaxPage, kMaxPage);
+        in(-kMaxPage, kMaxPage);
     else if (n == "DigitCnt") // a serial number's digits (zero-padded); below 0 counts as 0
-        check(QString::fromLatin1(name), v, std::numeric_limits<int>::min(), 10000);
+        in(std::numeric_limits<int>::min(), 10000);
 }
 
 void TZqRangeCheck::real(const char* name, double& v)
 {
     const std::string_view n(name);
+    auto in = [&](double lo, double hi) {
+        if (!(v >= lo && v <= hi))
+            check(QString::fromLatin1(name), v, lo, hi);
+    };
     if (n.ends_with("FontSize"))
-        check(QString::fromLatin1(name), v, -ZqLimits::kMaxFontPoints, ZqLimits::kMaxFontPoints);
+        in(-ZqLimits::kMaxFontPoints, ZqLimits::kMaxFontPoints);
     else if (n == "Modul")
-        check(QString::fromLatin1(name), v, 0, ZqLimits::kMaxModul);
+        in(0, ZqLimits::kMaxModul);
 }
 
 TZqItemValue TZqItem::MakeValueRecord() const

@@ -161,6 +161,7 @@ void TZqTemplate::Clear()
 {
     m_items.clear();
     m_expressions.clear();
+    FormulasChanged();
     m_formulaCycle = false;
     OldVerExps.clear();
     ClearBkPic();
@@ -204,6 +205,7 @@ TZqItem* TZqTemplate::GetItemByName(const QString& name) const
 
 TZqWndExpression* TZqTemplate::Expression(int i) const
 {
+    FormulasChanged();
     return i >= 0 && i < ExpressionCount() ? m_expressions[static_cast<size_t>(i)].get() : nullptr;
 }
 
@@ -289,6 +291,7 @@ void TZqTemplate::LoadFromStream(QByteArrayView data)
     m_items = std::move(items);
     OldVerExps = std::move(old);
     m_expressions = std::move(exprs);
+    FormulasChanged();
     // A file may hold formulas that read their own targets; they are found
     // once here, and evaluation stops at a formula already being evaluated.
     m_formulaCycle = StoredFormulasCycle();
@@ -498,6 +501,7 @@ void TZqTemplate::FitGridRows()
 void TZqTemplate::RenameReferences(TZqItem* item, const QString& oldName, const QString& newName)
 {
     const int kind = ItemTypeOf(*item);
+    FormulasChanged();
     for (const auto& e : m_expressions) {
         auto rename = [&](TZqWndExpSym& s) {
             if (s.IsItem && s.ItemType == kind && sameTextAscii(s.CtrlName, oldName))

@@ -4,6 +4,7 @@
 #include "model/ZqItem.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -42,10 +43,17 @@ struct TZqWndExpSym {
 // The text of a symbol: the token, an item name, a grid reference or "#REF!".
 QString SymbolText(const TZqWndExpSym& s);
 
+namespace zq {
+class TecProgram;
+}
+
 struct TZqWndExpression {
     TZqWndExpSym Target;
     std::vector<TZqWndExpSym> Symbols;
     bool Busy = false; // being evaluated: a cycle read from a file stops here
+    // The parsed program of FormulaText(), kept between evaluations.
+    std::shared_ptr<const zq::TecProgram> Program;
+    QString ProgramText;
 
     QString TargetText() const { return SymbolText(Target); }
     // The symbols' texts joined so that the text parses into the same tokens again.
@@ -104,8 +112,13 @@ public:
 
     QStringList OldVerExps;
     int ExpressionCount() const { return static_cast<int>(m_expressions.size()); }
+    // Both hand out formulas to change: the index of readers is built again when next needed.
     TZqWndExpression* Expression(int i) const;
-    std::vector<std::unique_ptr<TZqWndExpression>>& Expressions() { return m_expressions; }
+    std::vector<std::unique_ptr<TZqWndExpression>>& Expressions()
+    {
+        FormulasChanged();
+        return m_expressions;
+    }
     int OldVerExpCount() const { return static_cast<int>(OldVerExps.size()); }
 
     // The binary format. Loading parses everything first and keeps nothing on
@@ -143,6 +156,13 @@ public:
     void HoldFormulas(const std::function<void()>& apply);
     // The formulas reading the changed cells or item, in list order.
     void PropagateChange(const TZqWndExpSym& changed);
+    // Formulas run (each evaluation of one), and formulas whose symbols were
+    // compared with a changed value: what a keystroke costs, counted.
+    struct TFormulaCounts {
+        qint64 Evaluated = 0;
+        qint64 Examined = 0;
+    };
+    const TFormulaCounts& FormulaCounts() const { return m_formulaCounts; }
     TZqWndExpSym ParseSymbol(const QString& text) const;
     bool Overlaps(const TZqWndExpSym& a, const TZqWndExpSym& b) const;
     bool HasCycle(const TZqWndExpSym& x, const TZqWndExpSym& target) const;
@@ -171,13 +191,30 @@ private:
     int m_holdFormulas = 0; // depth of HoldFormulas and EvaluateAll
     int m_heldChanges = 0;  // value changes while held
     std::unique_ptr<zq::TecExpCalc> m_calc;
+    // Which formulas read which item or grid cell: a change looks up its
+    // readers instead of comparing every formula's symbols with it.
+    struct TFormulaIndex {
+        quint64 Generation = ~quint64(0);
+        QHash<QString, std::vector<int>> Items;                 // upper-case name: formulas
+        QHash<QString, QHash<quint64, std::vector<int>>> Cells; // grid, column and row: formulas
+        std::vector<std::pair<int, int>> Ranges;                // formula, symbol: ranges and columns
+    };
+    mutable quint64 m_formulaGeneration = 0;
+    TFormulaIndex m_formulaIndex;
+    TFormulaCounts m_formulaCounts;
+    void FormulasChanged() const { ++m_formulaGeneration; }
+    const TFormulaIndex& FormulaIndex();
 
     void CheckVariable(const QString& name, bool& exists, int& type) const;
-    void GetVariableValue(const QString& name, const QString& owner, QVariant& value) const;
+    // declaredType: the type the formula was parsed with (-1: not checked); a
+    // different one now throws TStaleFormula.
+    void GetVariableValue(const QString& name, const QString& owner, QVariant& value, int declaredType = -1) const;
     // One search over the graph of formulas (i reads what j writes), for files.
     bool StoredFormulasCycle() const;
     bool HasCycleIn(const TZqWndExpSym& x, const TZqWndExpSym& target, std::vector<char>& seen) const;
     void Evaluate(TZqWndExpression& e);
+    // The formula's result as text, from its kept program while its text is unchanged.
+    QString EvaluateFormula(TZqWndExpression& e);
 };
 
 // Symbol records of the formula section.

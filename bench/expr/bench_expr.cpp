@@ -1,12 +1,15 @@
 // Calculator speed: parse once and evaluate many times, and parse plus evaluate,
 // for a 20-token arithmetic formula and for a formula with functions and
-// variables; the same arithmetic in muparser beside it.
+// variables; the same arithmetic in muparser beside it. Evaluating a parsed
+// formula binds the variables once, as muparser's DefineVar does (the
+// "_ByName" runs ask the host by name at every occurrence instead).
 #include "expr/ExpCalc.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -37,14 +40,42 @@ struct Host {
             value = vars.at(name).second;
         };
     }
+
+    // The parsed formula's variables looked up once; each run reads them by slot.
+    std::vector<zq::TecValue> bound;
+    void bind(zq::TecExpCalc& calc)
+    {
+        bound.clear();
+        for (const zq::TecVariableSlot& s : calc.Program().Slots()) {
+            const auto& [type, value] = vars.at(s.VarName);
+            zq::TecValue v;
+            v.DataType = type;
+            switch (type) {
+            case zq::dtString: v.StrValue = value.toString(); break;
+            case zq::dtDateTime: v.DateValue = value.toDouble(); break;
+            default: v.NumValue = value.toDouble(); break;
+            }
+            bound.push_back(v);
+        }
+        calc.OnGetSlotValue = [this](const zq::TecProgram&, int slot, zq::TecValue& value) {
+            const zq::TecValue& b = bound[static_cast<size_t>(slot)];
+            switch (value.DataType) {
+            case zq::dtString: value.StrValue = b.StrValue; break;
+            case zq::dtDateTime: value.DateValue = b.DateValue; break;
+            default: value.NumValue = b.NumValue; break;
+            }
+        };
+    }
 };
 
-void evaluateParsedMany(benchmark::State& state, const QString& formula)
+void evaluateParsedMany(benchmark::State& state, const QString& formula, bool byName)
 {
     zq::TecExpCalc calc;
     Host host;
     host.attach(calc);
     calc.Parse(formula);
+    if (!byName)
+        host.bind(calc);
     zq::TecCalcResult r;
     for (auto _ : state) {
         calc.EvaluateParsed(false, r);
@@ -64,9 +95,11 @@ void parseAndEvaluate(benchmark::State& state, const QString& formula)
     }
 }
 
-void BM_Arithmetic_EvaluateParsed(benchmark::State& s) { evaluateParsedMany(s, kArithmeticQ); }
+void BM_Arithmetic_EvaluateParsed(benchmark::State& s) { evaluateParsedMany(s, kArithmeticQ, false); }
+void BM_Arithmetic_EvaluateParsed_ByName(benchmark::State& s) { evaluateParsedMany(s, kArithmeticQ, true); }
 void BM_Arithmetic_ParseAndEvaluate(benchmark::State& s) { parseAndEvaluate(s, kArithmeticQ); }
-void BM_Functions_EvaluateParsed(benchmark::State& s) { evaluateParsedMany(s, kFunctions); }
+void BM_Functions_EvaluateParsed(benchmark::State& s) { evaluateParsedMany(s, kFunctions, false); }
+void BM_Functions_EvaluateParsed_ByName(benchmark::State& s) { evaluateParsedMany(s, kFunctions, true); }
 void BM_Functions_ParseAndEvaluate(benchmark::State& s) { parseAndEvaluate(s, kFunctions); }
 
 void BM_Muparser_Arithmetic_EvaluateParsed(benchmark::State& state)
@@ -93,10 +126,12 @@ void BM_Muparser_Arithmetic_ParseAndEvaluate(benchmark::State& state)
 }
 
 BENCHMARK(BM_Arithmetic_EvaluateParsed);
+BENCHMARK(BM_Arithmetic_EvaluateParsed_ByName);
 BENCHMARK(BM_Muparser_Arithmetic_EvaluateParsed);
 BENCHMARK(BM_Arithmetic_ParseAndEvaluate);
 BENCHMARK(BM_Muparser_Arithmetic_ParseAndEvaluate);
 BENCHMARK(BM_Functions_EvaluateParsed);
+BENCHMARK(BM_Functions_EvaluateParsed_ByName);
 BENCHMARK(BM_Functions_ParseAndEvaluate);
 
 } // namespace

@@ -5,7 +5,8 @@
 //
 // Beside it, a hand-written sqlite3 query returning the same rows of the
 // same file (the first page's headers and content rows). With ZQBP_TEST_PG
-// naming a PostgreSQL socket directory the same search runs on the server too.
+// naming a PostgreSQL socket directory the same search runs on the server too,
+// beside the same hand-written query through libpq.
 #include "base/DateSerial.h"
 #include "model/TemplateJson.h"
 #include "model/ZqTemplate.h"
@@ -19,6 +20,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <memory>
 #include <string>
@@ -322,6 +324,66 @@ void BM_QtSql_TemplateItemValueWithIds(benchmark::State& state)
     bareQtSql(state, {kItemValueIdsSql, kItemValueSql}, {kTemplate, QString::fromUtf8("收款人"), kPayee});
 }
 
+// The hand-written query on the server through libpq: prepared once, every
+// value of every row read as text (what the wire brings).
+void handWrittenPg(benchmark::State& state, const char* sql, const std::vector<std::string>& values)
+{
+    if (!store().server) {
+        state.SkipWithError("ZQBP_TEST_PG is not set");
+        return;
+    }
+    const std::string conninfo = "host=" + qEnvironmentVariable("ZQBP_TEST_PG").toStdString() + " user="
+                                 + qEnvironmentVariable("ZQBP_TEST_PG_USER", QStringLiteral("postgres")).toStdString()
+                                 + " dbname=zqbp_bench_records";
+    PGconn* pg = PQconnectdb(conninfo.c_str());
+    if (PQstatus(pg) != CONNECTION_OK) {
+        state.SkipWithError(PQerrorMessage(pg));
+        PQfinish(pg);
+        return;
+    }
+    // "?" placeholders become "$1", "$2"...
+    std::string text;
+    int n = 0;
+    for (const char* c = sql; *c; ++c)
+        text += *c == '?' ? "$" + std::to_string(++n) : std::string(1, *c);
+    PGresult* prep = PQprepare(pg, "q", text.c_str(), n, nullptr);
+    if (PQresultStatus(prep) != PGRES_COMMAND_OK) {
+        state.SkipWithError(PQerrorMessage(pg));
+        PQclear(prep);
+        PQfinish(pg);
+        return;
+    }
+    PQclear(prep);
+    std::vector<const char*> params;
+    for (const std::string& v : values)
+        params.push_back(v.c_str());
+    qint64 rows = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecPrepared(pg, "q", n, params.data(), nullptr, nullptr, 0);
+        rows = PQntuples(r);
+        const int columns = PQnfields(r);
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+        PQclear(r);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    PQfinish(pg);
+}
+
+std::string serialText(double x) { return QString::number(x, 'g', 17).toStdString(); }
+
+void BM_Libpq_TemplateMonth(benchmark::State& state)
+{
+    const SerialRange m = monthRange(kToday);
+    handWrittenPg(state, kMonthSql, {kTemplate.toStdString(), serialText(m.from), serialText(m.to)});
+}
+
+void BM_Libpq_TemplateItemValue(benchmark::State& state)
+{
+    handWrittenPg(state, kItemValueSql, {kTemplate.toStdString(), "收款人", kPayee.toStdString()});
+}
+
 } // namespace
 
 BENCHMARK(BM_Zqbp_TemplateMonth)->Unit(benchmark::kMillisecond);
@@ -336,3 +398,5 @@ BENCHMARK(BM_QtSql_TemplateItemValue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSql_TemplateItemValueWithIds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_Server_TemplateMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zqbp_Server_TemplateItemValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libpq_TemplateMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libpq_TemplateItemValue)->Unit(benchmark::kMillisecond);

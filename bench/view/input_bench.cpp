@@ -36,7 +36,7 @@ QApplication& app()
 }
 
 // The invoice sample as a file, and the detail invoice with its grid grown
-// to 500 detail rows (every row with its amount formula once loaded).
+// to 500 and 5,000 detail rows (every row with its amount formula once loaded).
 TZqTemplate& fromJson(TZqTemplate& t, const char* sample)
 {
     QFile f(QString::fromUtf8(ZQBP_SOURCE_DIR "/samples/") + QString::fromUtf8(sample));
@@ -48,26 +48,36 @@ TZqTemplate& fromJson(TZqTemplate& t, const char* sample)
 
 struct Bills {
     QTemporaryDir dir;
-    QString invoice, detail;
+    QString invoice, detail, detail5000;
     Bills()
     {
         TZqTemplate a;
         invoice = dir.filePath(QStringLiteral("invoice.tpl"));
         fromJson(a, "invoice.json").SaveToFile(invoice);
+        detail = grown(500);
+        detail5000 = grown(5000);
+    }
+
+    QString grown(int rows)
+    {
         TZqTemplate b;
         fromJson(b, "detail-invoice.json");
         auto* g = static_cast<TZQGridEx*>(b.GetItemByName(QStringLiteral("明细")));
         if (!g)
             qFatal("detail-invoice.json has no grid 明细");
-        g->SetBodyRowCount(500);
-        b.FitGridRows();
+        g->SetBodyRowCount(rows);
+        // The page grows with the rows up to the largest page a template may have
+        // (19,200 pixels); 5,000 rows go on past its end, as a long list does.
+        if (rows <= 500)
+            b.FitGridRows();
         // The sample's values, so that the amounts have prices to multiply.
         QFile v(QStringLiteral(ZQBP_SOURCE_DIR "/samples/detail-invoice.values"));
         if (!v.open(QIODevice::ReadOnly))
             qFatal("detail-invoice.values unreadable");
         b.SetNameValues(QString::fromUtf8(v.readAll()).split(u'\n', Qt::SkipEmptyParts));
-        detail = dir.filePath(QStringLiteral("detail-invoice-500.tpl"));
-        b.SaveToFile(detail);
+        const QString file = dir.filePath(QStringLiteral("detail-invoice-%1.tpl").arg(rows));
+        b.SaveToFile(file);
+        return file;
     }
 };
 
@@ -91,6 +101,7 @@ void openUntilPainted(benchmark::State& s, const QString& file)
 
 void BM_OpenInvoice(benchmark::State& s) { openUntilPainted(s, bills().invoice); }
 void BM_OpenDetailInvoice500(benchmark::State& s) { openUntilPainted(s, bills().detail); }
+void BM_OpenDetailInvoice5000(benchmark::State& s) { openUntilPainted(s, bills().detail5000); }
 
 // A key into the open editor of a quantity field, then the value written
 // (formulas follow: the row's amount, the total, the capital total) and the
@@ -134,10 +145,18 @@ void BM_KeystrokeDetailInvoice500(benchmark::State& s)
         w.OpenCellEditor(static_cast<TZQGridEx*>(w.Template().GetItemByName(QStringLiteral("明细"))), 3, 1);
     });
 }
+void BM_KeystrokeDetailInvoice5000(benchmark::State& s)
+{
+    keystroke(s, bills().detail5000, [](TZqBPInput& w) {
+        w.OpenCellEditor(static_cast<TZQGridEx*>(w.Template().GetItemByName(QStringLiteral("明细"))), 3, 1);
+    });
+}
 
 } // namespace
 
 BENCHMARK(BM_OpenInvoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDetailInvoice500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDetailInvoice5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInvoice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeDetailInvoice500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeDetailInvoice5000)->Unit(benchmark::kMillisecond);

@@ -244,6 +244,63 @@ TEST_F(Formulas, PropagationChainsInListOrderAndStopsAtUnchangedValues)
     EXPECT_EQ(str(a1->Value), "sentinel");
 }
 
+// A keystroke in a grid of 5,000 body rows, each row with its amount formula:
+// only the row's amount, the column total and the item reading the total run,
+// and only they are compared with the change (no pass over every formula).
+TEST_F(Formulas, AKeystrokeIn5000RowsRunsOnlyTheFormulasReadingTheCell)
+{
+    constexpr int kRows = 5000;
+    TZQGridEx* g = addGrid("明细", 4, kRows + 2, 1);
+    t.AddFormula(u8("[明细,D2]"), u8("[明细,B2]*[明细,C2]"));
+    t.AddFormula(QStringLiteral("[明细,D%1]").arg(kRows + 2), u8("合计([明细,$D])"));
+    t.AddFormula(u8("金额1"), QStringLiteral("[明细,D%1]").arg(kRows + 2));
+    g->ResetBodyRows();
+    ASSERT_EQ(t.ExpressionCount(), kRows + 2);
+    t.HoldFormulas([&] {
+        for (int r = 1; r <= kRows; ++r) {
+            g->SetCellText(g->Cell(1, r), QStringLiteral("1"));
+            g->SetCellText(g->Cell(2, r), QStringLiteral("2"));
+        }
+    });
+    EXPECT_EQ(str(a1->Value), "10000");
+
+    const TZqTemplate::TFormulaCounts before = t.FormulaCounts();
+    g->SetCellText(g->Cell(1, kRows / 2), QStringLiteral("4"));
+    const TZqTemplate::TFormulaCounts after = t.FormulaCounts();
+    EXPECT_EQ(after.Evaluated - before.Evaluated, 3);
+    EXPECT_LE(after.Examined - before.Examined, 8);
+    EXPECT_EQ(str(g->Cell(3, kRows / 2)->Text), "8");
+    EXPECT_EQ(str(a1->Value), "10006");
+
+    // A whole column read by a formula stays found through the index after rows are added.
+    g->SetBodyRowCount(kRows + 1);
+    g->SetCellText(g->Cell(3, kRows + 1), QStringLiteral("6"));
+    EXPECT_EQ(str(a1->Value), "10012");
+}
+
+// A formula's program is kept between runs; a variable whose type changed
+// since is parsed again and refused as parsing refuses it, not read as before.
+TEST_F(Formulas, AKeptProgramFollowsTheTypesOfItsVariables)
+{
+    t.AddFormula(u8("金额2"), u8("金额1 * 2"));
+    a1->SetValueText(u8("3"));
+    EXPECT_EQ(str(a2->Value), "6");
+    a1->OnlyDigit = 0; // now text: text times a number is a type error
+    QString fresh, kept;
+    try {
+        t.EvaluateText(t.Expression(0)->FormulaText());
+    } catch (const zq::Error& e) {
+        fresh = e.message();
+    }
+    try {
+        t.EvaluateAll();
+    } catch (const zq::Error& e) {
+        kept = e.message();
+    }
+    EXPECT_FALSE(fresh.isEmpty());
+    EXPECT_EQ(kept, fresh);
+}
+
 TEST_F(Formulas, SetCellTextInDataEntryComparesNumbers)
 {
     CountingHost host;
