@@ -11,7 +11,7 @@ OUT=${OUT:-$BUILD_DIR/out}
 BATCH="$BUILD_DIR/cli/zqbp-batch"
 mkdir -p "$OUT"
 "$BATCH" build samples/receipt.json -o "$OUT/receipt.tpl"
-"$BATCH" render "$OUT/receipt.tpl" -o "$OUT/receipt.pdf"
+"$BATCH" render "$OUT/receipt.tpl" -v samples/receipt.values -o "$OUT/receipt.pdf"
 echo "$(cd "$OUT" && pwd)/receipt.pdf"
 
 # The data folder of this run: the empty database and the sample library, as
