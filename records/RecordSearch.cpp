@@ -483,10 +483,7 @@ std::vector<TZQNote> LoadRecords(Database& db, const TZqRecordModel& model, cons
               userSlot = slots.fixedSlot(u"UserName"), trashSlot = slots.fixedSlot(u"Trash");
     // A run of the found ids in id order holds every found record of its id
     // range; sorted by user, a range would take in other users' records too.
-    // A condition on item values searches the content rows again for every
-    // range (SQLite runs its subquery whole): such records are read by id.
-    const bool byRange = search && search->ByID && inIdOrder(ids)
-                         && !search->Where.text().contains(QStringLiteral("[PrtContent]"));
+    const bool byRange = search && search->ByID && inIdOrder(ids);
     QSet<qint64> taken; // an id asked for twice comes once
     taken.reserve(ids.size());
     std::vector<TZQNote> notes;
