@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -103,19 +104,28 @@ QStringList BuildLibraryFromTemplates(const QString& dataFolder, bool take)
     if (take) {
         const QStringList ids = TemplatesWithoutLibrary(dataFolder);
         const TZqNode* group = nullptr;
-        for (const QString& id : ids) {
+        for (const QString& name : ids) {
             TZqTemplate tpl;
             QString why;
+            const QString file = QDir(dataFolder).filePath(name + QStringLiteral(".tpl"));
             try {
-                tpl.LoadFromFile(library.TemplatePath(id));
-                CheckNameText(id);
+                tpl.LoadFromFile(file);
+                CheckNameText(name);
             } catch (const std::exception&) {
                 continue; // a damaged file or a name the library cannot hold stays a loose file
             }
+            // A file named by hand ("转账支票.tpl") is listed under its name with
+            // a copy under an id of the library's own form; the file stays.
+            QString id = name;
+            if (!IsTemplateId(name)) {
+                id = NewTemplateId();
+                if (!QFile::copy(file, library.TemplatePath(id)))
+                    continue;
+            }
             if (!group)
                 group = library.AddGroup(library.Root(), QStringLiteral("数据文件夹中的模板"));
-            group = library.AddTemplate(group, id, id, CheckChequeTemplate(tpl, why))->Parent;
-            listed << id;
+            group = library.AddTemplate(group, name, id, CheckChequeTemplate(tpl, why))->Parent;
+            listed << name;
         }
     }
     if (!QFileInfo::exists(library.LibraryPath()))

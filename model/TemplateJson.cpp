@@ -100,15 +100,6 @@ private:
     QString m_where;
 };
 
-QJsonObject symToJson(const TZqWndExpSym& s)
-{
-    return QJsonObject{{QStringLiteral("IsItem"), s.IsItem},     {QStringLiteral("ItemType"), s.ItemType},
-                       {QStringLiteral("CtrlName"), s.CtrlName}, {QStringLiteral("Col1"), s.Col1},
-                       {QStringLiteral("Row1"), s.Row1},         {QStringLiteral("Col2"), s.Col2},
-                       {QStringLiteral("Row2"), s.Row2},         {QStringLiteral("RowOffset"), s.RowOffset},
-                       {QStringLiteral("Text"), s.Text}};
-}
-
 TZqWndExpSym symFromJson(const QJsonValue& v, const QString& where)
 {
     if (!v.isObject())

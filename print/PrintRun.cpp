@@ -6,6 +6,7 @@
 #include "base/NumberText.h"
 #include "base/Rounding.h"
 #include "base/SysError.h"
+#include "base/UserFolders.h"
 #include "model/ZqDate.h"
 #include "model/ZqEdit.h"
 #include "model/ZqGrid.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 using namespace zq;
 
@@ -116,9 +116,7 @@ QString ProposedPdfFile(const TZqBPPrtPara& para, const QDateTime& now)
     name.replace(unsafe, QStringLiteral("_"));
     QString folder = Settings(para.IniFileName).get(settings::PdfFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+        folder = documentsFolder(); // a documents folder that does not exist is the home folder
     return QDir(folder).filePath(name + u' ' + now.toString(QStringLiteral("yyyy-MM-dd HHmmss"))
                                  + QStringLiteral(".pdf"));
 }

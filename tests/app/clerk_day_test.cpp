@@ -819,8 +819,12 @@ TEST_F(ClerkDay, FromLoginToRelatedBill)
             generate = a;
     ASSERT_NE(generate, nullptr);
     const size_t tabs = clerk.OpenedTmpls().size();
+    bool chequeOpen = false;
+    for (const auto& b : clerk.OpenedTmpls())
+        chequeOpen = chequeOpen || b->Node.FileName == chequeId;
     generate->trigger();
-    ASSERT_EQ(clerk.OpenedTmpls().size(), tabs + 1);
+    // A template opens once unless 可重复打开 is on: the open cheque's tab is refreshed.
+    ASSERT_EQ(clerk.OpenedTmpls().size(), chequeOpen ? tabs : tabs + 1);
     TOpenedTmpl* payment = clerk.ActiveBill();
     EXPECT_EQ(payment->Node.FileName, chequeId);
     EXPECT_EQ(str(valueOf(payment, u8("收款人"))), "上海浦江贸易有限公司");

@@ -66,18 +66,22 @@ void writeBillWithAmount(const QString& file)
     t.SaveToFile(file);
 }
 
+// Template ids of the library's own form; 甲票 and 乙票 are their names.
+constexpr const char* kJia = "__0000000000000000000000000000000A__";
+constexpr const char* kYi = "__0000000000000000000000000000000B__";
+
 class MainCommands : public DataFolderTest {
 protected:
     void SetUp() override
     {
         DataFolderTest::SetUp();
-        for (const char* id : {"甲", "乙"})
+        for (const char* id : {kJia, kYi})
             writeBillWithAmount(file(u8(id) + QStringLiteral(".tpl")));
         TZqLibrary lib(folder);
         lib.Load();
         const TZqNode* g = lib.AddGroup(lib.Root(), u8("组"));
-        lib.AddTemplate(g, u8("甲票"), u8("甲"), false);
-        lib.AddTemplate(g, u8("乙票"), u8("乙"), false);
+        lib.AddTemplate(g, u8("甲票"), u8(kJia), false);
+        lib.AddTemplate(g, u8("乙票"), u8(kYi), false);
     }
     std::unique_ptr<TfrmMain> window()
     {
@@ -303,7 +307,7 @@ TEST_F(MainCommands, EveryMenuAndToolbarActionReachesSomething)
     for (const Case& c : cases) {
         const QString name = u8("#") + QString::number(static_cast<int>(c.action));
         auto w = window();
-        w->OpenTemplateById(u8("甲"));
+        w->OpenTemplateById(u8(kJia));
         if (c.prepare)
             c.prepare(*w, q);
         QAction* a = w->Action(c.action);
@@ -321,7 +325,7 @@ TEST_F(MainCommands, EveryMenuAndToolbarActionReachesSomething)
     }
     for (const auto& [caption, expect] : others) {
         auto w = window();
-        w->OpenTemplateById(u8("甲"));
+        w->OpenTemplateById(u8(kJia));
         q.Input = {u8("常用")};
         QAction* a = nullptr;
         for (QAction* m : w->MyTemplatesMenu()->actions())
@@ -354,8 +358,8 @@ TEST_F(MainCommands, MyTemplatesMenuFollowsDeletes)
     {
         TZqLibrary lib(folder);
         lib.Load();
-        lib.SetMyTemplate(lib.FindById(u8("甲")), u8("常用甲"));
-        lib.SetMyTemplate(lib.FindById(u8("乙")), u8("常用乙"));
+        lib.SetMyTemplate(lib.FindById(u8(kJia)), u8("常用甲"));
+        lib.SetMyTemplate(lib.FindById(u8(kYi)), u8("常用乙"));
     }
     auto w = window();
     EXPECT_TRUE(myMenu(*w).contains(u8("常用甲")));
@@ -383,11 +387,11 @@ TEST_F(MainCommands, MyTemplatesMenuFollowsDeletes)
 TEST_F(MainCommands, RelatedBillRefreshesTheOpenTab)
 {
     TRelatedBillList list;
-    list.TemplateId = u8("甲");
-    list.Bills.push_back({u8("乙票"), u8("乙"), {u8("备注=备注")}});
+    list.TemplateId = u8(kJia);
+    list.Bills.push_back({u8("乙票"), u8(kYi), {u8("备注=备注")}});
     SaveRelatedBills(list, folder);
     auto w = window();
-    w->OpenTemplateById(u8("甲"));
+    w->OpenTemplateById(u8(kJia));
     QToolButton* related = nullptr;
     for (QToolButton* b : w->findChildren<QToolButton*>())
         if (b->text() == u8("关联票据"))
@@ -425,19 +429,19 @@ TEST_F(MainCommands, RelatedBillRefreshesTheOpenTab)
 TEST_F(MainCommands, FoundTemplateOpensInANewTab)
 {
     auto w = window();
-    w->OpenTemplateById(u8("甲"));
+    w->OpenTemplateById(u8(kJia));
     TLibraryPanel* p = panel(*w);
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->OnOpenTemplateInNewTab);
-    p->OnOpenTemplateInNewTab(u8("甲"));
+    p->OnOpenTemplateInNewTab(u8(kJia));
     EXPECT_EQ(w->OpenedTmpls().size(), 2u);
 }
 
-// "设计模版" to the designer, an item selected, its "存储选项" "...": the sub-table options dialog.
+// "设计模板" to the designer, an item selected, its "存储选项" "...": the sub-table options dialog.
 TEST_F(MainCommands, StorageOptionsOfTheDesignerOpenTheSubTableOptions)
 {
     auto w = window();
-    w->OpenTemplateById(u8("甲"));
+    w->OpenTemplateById(u8(kJia));
     bool driven = false;
     dialogs.answer = [&](QDialog& d) {
         if (auto* designer = dynamic_cast<TfrmTempDesign*>(&d)) {

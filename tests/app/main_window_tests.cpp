@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, ReopensTheLastSessionAndWritesItBackOnClose)
 // first show offers once to list them; either answer is kept.
 TEST_F(MainWindowTest, TemplatesWithoutALibraryAreOfferedOnce)
 {
-    for (bool take : {true, false}) {
+    for (bool take : {false, true}) { // declining copies nothing, so the second round finds the same three
         QFile::remove(file(QStringLiteral("Templates.dat")));
         q.Told.clear();
         q.YesNo = {take};

@@ -65,8 +65,8 @@ protected:
 } // namespace
 
 // Without markers the heading row is a bill too (a heading in a date or
-// number item would refuse the run); every page gets a header, no content
-// rows, its own invoice number.
+// number item would refuse the run); every page gets a header with the values
+// a single print records, and its own invoice number.
 TEST_F(BatchCli, EveryRowIsAPageWithItsRecordHeader)
 {
     const Result r = batch({QStringLiteral("batch"), id, sheet(), QStringLiteral("--match-headings"),
@@ -77,7 +77,9 @@ TEST_F(BatchCli, EveryRowIsAPageWithItsRecordHeader)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtInfo WHERE TmpName = '%1' AND UserName = '%2'")
                         .arg(id, s("系统管理员"))),
               21);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM PrtContent")), 0);
+    const qint64 content = count(QStringLiteral("SELECT count(*) FROM PrtContent"));
+    EXPECT_GT(content, 0);
+    EXPECT_EQ(content % 21, 0) << "every page records the same items";
     EXPECT_EQ(count(QStringLiteral("SELECT max(Value) FROM SerialCounter WHERE TmpName = '%1'").arg(id)), 21);
 }
 

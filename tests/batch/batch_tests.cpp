@@ -252,20 +252,23 @@ TEST_P(BatchRun, BatchPrintedChequesUpdateTheRegister)
 {
     TZqTemplate t;
     ASSERT_FALSE(TemplateFromJson(readWholeFile(QStringLiteral(ZQBP_SOURCE_DIR "/samples/cheque.json")), t));
-    t.SaveToFile(dir.filePath(QStringLiteral("chq.tpl")));
+    t.SaveToFile(dir.filePath(QStringLiteral("__000000000000000000000000000000C0__.tpl")));
     TZqLibrary library(dir.path());
     library.Load();
-    library.AddTemplate(library.Root(), s("转账支票"), QStringLiteral("chq"), true);
+    library.AddTemplate(library.Root(), s("转账支票"), QStringLiteral("__000000000000000000000000000000C0__"), true);
     for (const char* number : {"A001", "A002", "A003"})
         db->insert(QStringLiteral("ChequeBook"),
-                   {{s("模板文件名称"), QStringLiteral("chq")}, {s("支票号码"), s(number)}, {s("状态"), s("00")}});
+                   {{s("模板文件名称"), QStringLiteral("__000000000000000000000000000000C0__")},
+                    {s("支票号码"), s(number)},
+                    {s("状态"), s("00")}});
     TSheet sheet = sheetOf({{"支票号码", "收款人", "金额小写"}, {"{BEGIN}"}});
     for (int r = 1; r <= 2; ++r) {
         sheet.SetCell(r + 1, 0, QStringLiteral("A00%1").arg(r));
         sheet.SetCell(r + 1, 1, s("收款人%1").arg(r));
         sheet.SetCell(r + 1, 2, QString::number(r * 100));
     }
-    TBatchPrint batch(dir.path(), QStringLiteral("chq"), s("系统管理员"), QDate(2026, 12, 12));
+    TBatchPrint batch(dir.path(), QStringLiteral("__000000000000000000000000000000C0__"), s("系统管理员"),
+                      QDate(2026, 12, 12));
     batch.BuildPages(*db, sheet,
                      {{s("支票号码"), s("01|支票号码")},
                       {s("收款人"), s("02|收款人")},

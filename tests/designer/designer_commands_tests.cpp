@@ -303,7 +303,7 @@ TEST(DesignerCommands, EveryToolbarAndPaletteActionReachesSomething)
     const std::vector<Case> cases = {
         {"导入模板", "", "OpenFileName"},
         {"从扫描件创建", "", "从扫描件创建"},
-        {"导出模版", "", "SaveFileName"},
+        {"导出模板", "", "SaveFileName"},
         {"保存为图片格式", "", "SaveFileName"},
         {"模板页面设置", "", "模板设置"},
         {"撤销", "k3", "改", Delete},

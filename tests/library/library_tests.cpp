@@ -840,7 +840,9 @@ TEST_F(LibraryTest, TemplatesWithoutALibraryFileAreListedOnRequest)
         const TZqNode* cheque = lib.FindByPath(u8("数据文件夹中的模板/转账支票"));
         ASSERT_TRUE(cheque);
         EXPECT_TRUE(cheque->IsChequeTemplate);
-        EXPECT_EQ(cheque->FileName, u8("转账支票"));
+        // Named by hand: listed under its name, copied under an id of the library's form.
+        EXPECT_TRUE(IsTemplateId(cheque->FileName)) << cheque->FileName.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(cheque->FileName + u8(".tpl"))));
         EXPECT_FALSE(lib.FindByPath(u8("数据文件夹中的模板/销售发票"))->IsChequeTemplate);
     }
 }

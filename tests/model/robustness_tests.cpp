@@ -47,18 +47,34 @@ void loadCleanly(const QByteArray& bytes)
 
 } // namespace
 
+// Every cut of every sample: through the background picture's block and a
+// little past it on the stream as it is, and through every item on the same
+// stream without its picture (the items parse the same either way; decoding
+// the same picture again for each of tens of thousands of cuts only made the
+// test run for minutes).
 TEST(Robustness, EveryTruncationOfEverySampleFailsCleanly)
 {
     const auto samples = sampleStreams();
     ASSERT_FALSE(samples.empty());
     for (const auto& [name, bytes] : samples) {
         SCOPED_TRACE(name.toStdString());
-        for (qsizetype n = 0; n < bytes.size(); ++n) {
-            TZqTemplate t;
-            EXPECT_THROW(t.LoadFromStream(bytes.left(n)), Error) << n;
-            EXPECT_EQ(t.ItemCount(), 0);
-        }
+        TZqTemplate whole;
+        whole.LoadFromStream(bytes);
+        // version, width, height, colour, picture flag, picture length, picture
+        const qsizetype pictureEnd = 2 + 4 + 4 + 4 + 1 + (whole.HasBkPic() ? 8 + whole.BkJpeg().size() : 0);
+        whole.ClearBkPic();
+        const QByteArray withoutPicture = whole.SaveToStream();
+        const auto cuts = [](const QByteArray& stream, qsizetype from, qsizetype to) {
+            for (qsizetype n = from; n < to; ++n) {
+                TZqTemplate t;
+                EXPECT_THROW(t.LoadFromStream(stream.left(n)), Error) << n;
+                EXPECT_EQ(t.ItemCount(), 0);
+            }
+        };
+        cuts(bytes, 0, std::min(bytes.size(), pictureEnd + 64));
+        cuts(withoutPicture, 0, withoutPicture.size());
         loadCleanly(bytes);
+        loadCleanly(withoutPicture);
     }
 }
 
