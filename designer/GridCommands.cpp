@@ -358,6 +358,7 @@ bool RunGridCommand(zqv::TZqDesignDoc& doc, TZQGridEx& g, TGridCmd cmd, TGridQue
             GridEdit(doc, g, QStringLiteral("批量设置单元格存储选项"), [&] { hooks.StorageOptions(g); });
         return true;
     }
+    return false; // every command is handled above
 }
 
 } // namespace zqd

@@ -49,8 +49,8 @@ struct TPropDef {
     const char* cls; // the row's class name, e.g. "TProp_Item_LeftMargin"
     QString caption;
     TPropPattern pattern;
-    std::vector<const char*> fields;  // storage names (the items' VisitProps) the row writes
-    std::vector<TPropChoice> choices; // pick list in display order
+    std::vector<const char*> fields = {};  // storage names (the items' VisitProps) the row writes
+    std::vector<TPropChoice> choices = {}; // pick list in display order
     bool repaint = true;
     // A text other than the first choice selects the second (lists of two).
     bool otherIsSecond = false;

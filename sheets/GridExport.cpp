@@ -560,7 +560,7 @@ QString SheetName(const QString& text)
     // 31 characters, a surrogate pair counted once and never cut in half.
     QList<uint> chars = s.toUcs4();
     if (chars.size() > 31)
-        s = QString::fromUcs4(chars.constData(), 31);
+        s = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 31);
     while (s.endsWith(u'\''))
         s.chop(1);
     return s.trimmed().isEmpty() ? u"Sheet1"_qs : s;

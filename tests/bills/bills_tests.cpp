@@ -276,9 +276,10 @@ TEST_F(SavedBills, ABadVersionSetsNothingAndSaysWhy)
     // A cell that takes only digits refuses a stored text: the records decode, the template refuses.
     TZQGridEx* g = static_cast<TZQGridEx*>(bill.GetItemByName(u8("清单")));
     g->Cell(0, 1)->OnlyDigit = 1;
-    TZqItemValue refused{static_cast<quint8>(itGrid), u8("清单_0_1"), u8("abc")};
+    TZqItemValue refused{static_cast<quint8>(itGrid), u8("清单_0_1"), u8("abc"), {}, {}, {}};
     ByteWriter w;
-    TZqTemplate::WriteItemValueRecords(w, {TZqItemValue{static_cast<quint8>(itEdit), u8("付款人"), u8("丙")}, refused});
+    TZqTemplate::WriteItemValueRecords(
+        w, {TZqItemValue{static_cast<quint8>(itEdit), u8("付款人"), u8("丙"), {}, {}, {}}, refused});
     ByteWriter shortRecords;
     shortRecords.i32(3);
     shortRecords.u8(3);

@@ -79,8 +79,9 @@ TEST_F(Cli, BadInputIsOneLineAndStatusOne)
         const Result r = batch(args);
         EXPECT_EQ(r.status, 1) << args.join(u' ').toStdString();
         EXPECT_FALSE(r.err.trimmed().isEmpty());
-        if (!args.isEmpty() && args[0] != u"nosuchverb")
+        if (!args.isEmpty() && args[0] != u"nosuchverb") {
             EXPECT_EQ(r.err.trimmed().count('\n'), 0) << r.err.toStdString();
+        }
     }
     EXPECT_FALSE(QFile::exists(path("x.tpl")));
     const Result v = batch({QStringLiteral("dump"), path("bad.tpl")});
