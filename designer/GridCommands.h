@@ -42,7 +42,7 @@ enum class TGridCmd {
 struct TCellTypeForm {
     int type = 0; // 0 edit box, 1 choice box, 2 date box, 3 check box
     bool onlyDigit = false;
-    QString decimalText;
+    QString decimalText = {};
     int styleIndex = -1; // position in CapitalStyleCaptions
     bool thousandSplit = false, hideZero = false;
     int dateType = -1, dateFormat = -1;

@@ -291,7 +291,15 @@ void TfrmMain::WriteDrafts()
         (b->Loose ? d.File : d.Id) = b->Loose ? b->FileName : b->Node.FileName;
         d.Name = b->Node.Name;
         if (HoldsTypedWork(*b)) {
-            d.Values = b->Input->Template().GetNameValues();
+            // Serial numbers stay out: the bill brought back takes a fresh one as
+            // any bill opened does, so the print's check against numbers other
+            // bills printed meanwhile still holds and no number prints twice.
+            const TZqTemplate& t = b->Input->Template();
+            for (const QString& line : t.GetNameValues()) {
+                const TZqItem* item = t.GetItemByName(line.section(u'=', 0, 0));
+                if (!item || item->Kind() != itSNEdit)
+                    d.Values.append(line);
+            }
             typed = true;
         }
         drafts.append(d);

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     w.resize(1280, 800);
     w.Surface().LoadFromStream(t.SaveToStream());
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    (void)QTest::qWaitForWindowExposed(&w);
     TZqTemplate& tpl = w.Surface().Template();
     int picked = 0;
     for (int i = 0; i < tpl.ItemCount() && picked < 3; ++i)
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     w.grab().save(out + QStringLiteral("-grid.png"));
     TfrmDefExp d(&w, w.Document(), q);
     d.show();
-    QTest::qWaitForWindowExposed(&d);
+    (void)QTest::qWaitForWindowExposed(&d);
     d.lboxFunKind->setCurrentRow(0);
     d.lboxFuns->setCurrentRow(0);
     if (d.lboxExpression->count() > 0) {

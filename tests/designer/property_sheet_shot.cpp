@@ -38,7 +38,7 @@ struct Panel {
         layout->addWidget(insp);
         box.resize(size);
         box.show();
-        QTest::qWaitForWindowExposed(&box);
+        (void)QTest::qWaitForWindowExposed(&box);
         wnd->Document().SelectOnly(wnd->Template().GetItemByName(QString::fromUtf8(item)));
         QApplication::processEvents();
     }

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     w.resize(820, 330);
     w.LoadFromStream(t.SaveToStream());
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    (void)QTest::qWaitForWindowExposed(&w);
     QWidget* vp = w.viewport();
     // A band from the empty page above the form down over the middle column, then the amount added with Shift.
     QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(120, 36));
