@@ -178,6 +178,25 @@ QString rtfEscaped(const QString& s)
     return out;
 }
 
+// The heading and then every row as its cells' texts, one call each; false
+// when the reader stops (cancelled).
+template <typename Emit>
+bool emitRows(const Reader& in, Emit&& emit)
+{
+    emit(in.titles);
+    if (!in.start())
+        return false;
+    for (int r = 0; r < in.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < in.cols(); ++c)
+            cells.append(in.cell(r, c).text);
+        emit(cells);
+        if (!in.rowDone(r + 1))
+            return false;
+    }
+    return true;
+}
+
 bool writeDelimited(const Reader& in, const QString& path, const TExportOptions& options, bool csv)
 {
     auto field = [csv](const QString& s) { return csv ? csvField(neutralised(s)) : textField(neutralised(s)); };
@@ -188,17 +207,8 @@ bool writeDelimited(const Reader& in, const QString& path, const TExportOptions&
             text += (c ? sep : QString()) + field(cells[c]);
         text += u"\r\n"_qs;
     };
-    line(in.titles);
-    if (!in.start())
+    if (!emitRows(in, line))
         return false;
-    for (int r = 0; r < in.rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < in.cols(); ++c)
-            cells.append(in.cell(r, c).text);
-        line(cells);
-        if (!in.rowDone(r + 1))
-            return false;
-    }
     if (!options.Footer.isEmpty())
         line(options.Footer);
     writeFileAtomic(path, encodeForOffice(text));
@@ -271,17 +281,8 @@ bool writeRtf(const Reader& in, const QString& path, const TExportOptions& optio
             doc += rtfEscaped(s) + u"\\cell "_qs;
         doc += u"\\row\n"_qs;
     };
-    row(in.titles);
-    if (!in.start())
+    if (!emitRows(in, row))
         return false;
-    for (int r = 0; r < in.rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < in.cols(); ++c)
-            cells.append(in.cell(r, c).text);
-        row(cells);
-        if (!in.rowDone(r + 1))
-            return false;
-    }
     if (!options.Footer.isEmpty()) {
         QStringList footer = options.Footer;
         while (footer.size() < in.cols())
